@@ -149,6 +149,9 @@ const FormSpec &mainFormSpec()
             edit("编辑框客户端证书"),
             edit("编辑框客户端私钥"),
             check("选择框不保存密码", "不保存密码", false),
+            // Not on the window: a statement run once after an import that
+            // stored at least one article, edited in a small dialog.
+            edit("编辑框导入后SQL"),
         };
         return f;
     }();

@@ -49,12 +49,15 @@ inline constexpr std::string_view kSslCert = "编辑框客户端证书";
 inline constexpr std::string_view kSslKey = "编辑框客户端私钥";
 // Checked: the settings and configuration files keep no password.
 inline constexpr std::string_view kPasswordNotStored = "选择框不保存密码";
+// A statement run once after an import that stored at least one article
+// (导入后执行的 SQL); empty for none.
+inline constexpr std::string_view kAfterImportSql = "编辑框导入后SQL";
 
 // Every name above, for the test that holds them to the design table.
 inline constexpr std::string_view kAll[] = {kServer, kUser, kPassword, kDatabase, kTable, kFolder, kFileTypes,
     kEncoding, kRecurse, kRandomOrder, kImportButton, kExportButton, kConditionsOn, kConditionNames, kConditionValues,
     kConditionSeparator, kEqual, kNotEqual, kContains, kNotContains, kAndLogic, kFileTimeFormat, kFileTimeCreated,
     kFileTimeModified, kFileTimeAccessed, kConnectButton, kDatabaseListButton, kTableListButton, kReadFieldsButton,
-    kSourceBox, kConditionButton, kSslMode, kSslCa, kSslCert, kSslKey, kPasswordNotStored};
+    kSourceBox, kConditionButton, kSslMode, kSslCa, kSslCert, kSslKey, kPasswordNotStored, kAfterImportSql};
 
 } // namespace varnel::ctl

@@ -24,10 +24,13 @@ enum class DataSource : int {
     FixedText,
     Timestamp,
     Counter,
+    // The ID the main table's auto-increment column gave the article, for the
+    // columns of linked tables that point back at it.
+    MainId,
 };
-inline constexpr int kDataSourceCount = 13;
+inline constexpr int kDataSourceCount = 14;
 
-// The labels, in source order ("文件主名" … "递进数字").
+// The labels, in source order ("文件主名" … "递进数字", "主表ID").
 const std::vector<std::string> &dataSourceLabels();
 std::string_view labelOf(DataSource source);
 std::optional<DataSource> dataSourceOfLabel(std::string_view label);

@@ -40,6 +40,7 @@ const std::vector<OptionControl> &optionControls(DataSource source)
         {{"单选框秒", K::Flag}, {"单选框毫秒", K::Flag}, {"单选框默认", K::Flag}, {"单选框现在时", K::Flag},
             {"单选框文件时", K::Flag}, {"单选框随机时", K::Flag}},
         {{"编辑框起始值", K::Text}, {"编辑框递进值", K::Text}, {"选择框同步", K::Flag}},
+        {},
     };
     return pages[static_cast<int>(source)];
 }
@@ -49,7 +50,8 @@ std::string optionsText(Form &form, int sourceIndex)
     if (sourceIndex < 0 || sourceIndex >= kDataSourceCount)
         return {};
     const auto source = static_cast<DataSource>(sourceIndex);
-    if (source == DataSource::FileMainName || source == DataSource::FileContent || source == DataSource::ParentDirName)
+    if (source == DataSource::FileMainName || source == DataSource::FileContent || source == DataSource::ParentDirName
+        || source == DataSource::MainId)
         return std::string(kNoOptions);
     if (source == DataSource::FixedText) {
         const Control *c = form.control(kFixedTextBox);

@@ -174,6 +174,8 @@ std::string ruleValue(std::string_view label, RuleState &state, const std::files
         return timestamp(state, path, context);
     case DataSource::Counter:
         return counter(state);
+    case DataSource::MainId:
+        return {}; // known only once the main row is stored
     }
     return std::string(kUnknownSourceValue);
 }

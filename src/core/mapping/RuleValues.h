@@ -12,7 +12,7 @@
 
 namespace varnel {
 
-// The value of a rule whose label is none of the thirteen.
+// The value of a rule whose label names no source the program knows.
 inline constexpr std::string_view kUnknownSourceValue = "请设置数据来源";
 // How many options a rule's cell is cut or padded to for a run.
 inline constexpr std::size_t kRunOptionCount = 10;
