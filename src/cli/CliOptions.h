@@ -31,6 +31,10 @@ struct CliOptions {
     std::optional<std::string> defaultsFile; // --defaults-file FILE
     bool noDefaults = false; // --no-defaults
     std::optional<std::string> passwordFile; // --password-file FILE
+    std::optional<std::string> preset; // --preset NAME
+    std::optional<std::string> tablePrefix; // --table-prefix PREFIX
+    std::optional<std::string> category; // --category ID
+    bool draft = false; // --draft
 };
 
 // What is wrong with a command line, in one line (exit 2).

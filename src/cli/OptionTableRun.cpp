@@ -92,6 +92,62 @@ fails, "计数器未保存：" and the reason go to standard error and the exit
 status is 4.)",
     },
     {
+        .name = "--preset",
+        .value = "NAME",
+        .store = Store::Text,
+        .text = &CliOptions::preset,
+        .completion = Completion::Words,
+        .words = "wordpress dedecms",
+        .usage = R"(
+a website's own tables: wordpress or dedecms (the
+mapping, the table and the statement after the run,
+over the configuration's); needs --category
+网站预设：wordpress 或 dedecms，需要 --category)",
+        .man = R"(
+a website's own tables, from the preset
+.I NAME
+(\fBwordpress\fR or \fBdedecms\fR, installed under share/varnel/presets): its
+mapping rows replace the configuration's, and it sets the main table and the
+statement run after an import that stored articles (WordPress recounts its
+categories there). The other settings (connection, database, folder) come
+from the configuration and the command line as always. Needs
+.BR \-\-category .)",
+    },
+    {
+        .name = "--table-prefix",
+        .value = "PREFIX",
+        .store = Store::Text,
+        .text = &CliOptions::tablePrefix,
+        .usage = R"(
+with --preset: the site's table prefix (default wp_,
+dede_) / 网站的表前缀)",
+        .man = R"(
+with
+.BR \-\-preset :
+the prefix of the site's table names (default \fBwp_\fR for WordPress,
+\fBdede_\fR for DedeCMS; may be empty).)",
+    },
+    {
+        .name = "--category",
+        .value = "ID",
+        .store = Store::Text,
+        .text = &CliOptions::category,
+        .usage = R"(
+with --preset: the id of the site's category the
+articles go to / 文章所属分类的 ID)",
+        .man = R"(
+with
+.BR \-\-preset :
+the id of the site's category the articles go to (WordPress: the category's
+term_taxonomy_id; DedeCMS: the typeid of dede_arctype).)",
+    },
+    {
+        .name = "--draft",
+        .flag = &CliOptions::draft,
+        .usage = "with --preset: store the articles unpublished / 存为草稿",
+        .man = "with\n.BR \\-\\-preset :\nstore the articles unpublished (a draft), not published.",
+    },
+    {
         .name = "--report",
         .value = "FILE",
         .commands = kConnecting,

@@ -11,6 +11,7 @@
 #include "design/ConfigFile.h"
 #include "design/ControlValues.h"
 #include "design/Counters.h"
+#include "design/Presets.h"
 #include "form/MemoryForm.h"
 #include "mapping/FieldRule.h"
 #include "mapping/RuleEditor.h"
@@ -160,6 +161,36 @@ bool refusedFiles(const CliOptions &options, const std::filesystem::path &config
     return false;
 }
 
+// --preset over the configuration read, with the answers its dialog would
+// ask for.
+bool applyPresetOption(const CliOptions &options, Form &form)
+{
+    const Result<std::filesystem::path> file = presetFile(presetFolder(executableDir()), *options.preset);
+    if (!file) {
+        std::fprintf(stderr, "%s\n", file.error().message.c_str());
+        return false;
+    }
+    const Result<PresetQuestions> questions = readPresetQuestions(*file);
+    if (!questions) {
+        std::fprintf(stderr, "%s\n", questions.error().message.c_str());
+        return false;
+    }
+    if (!options.category || options.category->empty()) {
+        std::fprintf(stderr, "--preset %s needs --category ID: the site's category the articles go to\n",
+            options.preset->c_str());
+        return false;
+    }
+    PresetChoice choice;
+    choice.prefix = options.tablePrefix.value_or(questions->defaultPrefix);
+    choice.category = *options.category;
+    choice.published = !options.draft;
+    if (const Result<void> applied = applyPreset(form, *file, choice); !applied) {
+        std::fprintf(stderr, "%s\n", applied.error().message.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The form as the configuration and the command line set it, its rules
 // checked; false, with the reason on stderr, when they cannot be read or
 // are wrong.
@@ -186,6 +217,12 @@ bool configure(const CliOptions &options, const std::filesystem::path &config, F
         }
         restoreMainConfig(store, form);
     }
+    if (!options.preset && (options.category || options.tablePrefix || options.draft)) {
+        std::fprintf(stderr, "--category, --table-prefix and --draft go with --preset\n");
+        return false;
+    }
+    if (options.preset && !applyPresetOption(options, form))
+        return false;
     // The import button starts idle whatever the file remembers.
     form.control(ctl::kImportButton)->setText(kImportIdle);
     form.control(ctl::kExportButton)->setText(kExportIdle);

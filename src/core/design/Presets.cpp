@@ -87,6 +87,15 @@ std::string fillPreset(std::string_view text, const PresetQuestions &questions, 
         std::move(filled), kStatePlaceholder, choice.published ? questions.publishedValue : questions.draftValue);
 }
 
+std::optional<std::string> prefixRefusal(std::string_view prefix)
+{
+    const bool plain = std::all_of(prefix.begin(), prefix.end(),
+        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+    if (plain)
+        return std::nullopt;
+    return "表前缀只能由字母、数字和下划线组成：" + std::string(prefix);
+}
+
 std::string categoryQueryFor(const PresetQuestions &questions, std::string_view prefix)
 {
     return replaceAll(questions.categoryQuery, kPrefixPlaceholder, prefix);
@@ -94,6 +103,8 @@ std::string categoryQueryFor(const PresetQuestions &questions, std::string_view 
 
 Result<void> applyPreset(Form &form, const std::filesystem::path &file, const PresetChoice &choice)
 {
+    if (auto refused = prefixRefusal(choice.prefix))
+        return failure(std::move(*refused));
     Result<PresetQuestions> questions = readPresetQuestions(file);
     if (!questions)
         return failure(questions.error().message);

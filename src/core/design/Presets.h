@@ -3,6 +3,7 @@
 #include "util/Result.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ Result<std::filesystem::path> presetFile(const std::filesystem::path &folder, st
 Result<PresetQuestions> readPresetQuestions(const std::filesystem::path &file);
 // A text with the placeholders filled in.
 std::string fillPreset(std::string_view text, const PresetQuestions &questions, const PresetChoice &choice);
+// A table prefix is letters, digits and underscores (it is written into
+// statements): why not, or nothing.
+std::optional<std::string> prefixRefusal(std::string_view prefix);
 // The category query with the prefix filled in.
 std::string categoryQueryFor(const PresetQuestions &questions, std::string_view prefix);
 

@@ -405,6 +405,11 @@ std::uint64_t MySqlConnection::affectedRows() const
     return n == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::uint64_t>(n);
 }
 
+std::uint64_t MySqlConnection::insertId() const
+{
+    return m_mysql ? static_cast<std::uint64_t>(mysql_insert_id(m_mysql)) : 0;
+}
+
 std::uint64_t MySqlConnection::matchedRows() const
 {
     // "Rows matched: 1  Changed: 0  Warnings: 0": an UPDATE that left a row

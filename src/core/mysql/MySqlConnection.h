@@ -188,6 +188,9 @@ public:
     std::uint64_t affectedRows() const;
     // Rows the last UPDATE found, whether it changed them or not.
     std::uint64_t matchedRows() const;
+    // The AUTO_INCREMENT value the last INSERT stored (of a multi-row one:
+    // its first row's); 0 when it stored none.
+    std::uint64_t insertId() const;
 
     bool createDatabase(const Identifier &name);
     bool dropDatabase(const Identifier &name);

@@ -99,6 +99,7 @@ private:
     ImportResult runResult(const Run &run, const std::vector<std::string> &files, std::vector<TransferFailure> listed,
         const RowInserter &inserter, const FileLoop &loop);
     void saveCounters(const RowBuilder &builder);
+    void runAfterImport(const Run &run, ImportResult &result);
 
     Form &m_form;
     MySqlConnection &m_db;

@@ -3,10 +3,12 @@
 
 #include "form/Control.h"
 #include "mapping/FieldRule.h"
+#include "mapping/LinkedTarget.h"
 #include "mapping/RuleEditor.h"
 #include "mysql/MySqlConnection.h"
 #include "mysql/Statements.h"
 #include "text/ArticleFile.h"
+#include "text/TextUtil.h"
 #include "transfer/ConnectSettings.h"
 #include "transfer/ImportRun.h"
 #include "transfer/RowBuilder.h"
@@ -56,17 +58,39 @@ std::vector<std::string> columnNames(MySqlConnection &db, const std::string &tab
     return {};
 }
 
-// A file's values as its row; the values are moved, not copied.
-InsertRow insertRow(const std::string &path, std::vector<RowValue> values)
+// The row of a file's article in a linked table, made when first needed.
+InsertRow &linkedRow(InsertRow &insert, std::string table)
+{
+    for (InsertRow &row : insert.linked) {
+        if (row.table == table)
+            return row;
+    }
+    InsertRow &row = insert.linked.emplace_back();
+    row.path = insert.path;
+    row.table = std::move(table);
+    return row;
+}
+
+// A file's values as its row, and its rows of the linked tables; the values
+// are moved, not copied.
+InsertRow insertRow(const std::string &path, std::vector<RowValue> values, const std::string &database,
+    const std::string &table, const LinkedTables &links)
 {
     InsertRow insert;
     insert.path = path;
+    const auto isLinked = [&links](std::string_view name) { return links.has(name); };
     for (RowValue &v : values) {
+        const TargetColumn target = resolveTarget(v.target, table, isLinked);
+        InsertRow &into = target.linked()
+            ? linkedRow(insert, quoteIdentifier(database) + "." + quoteIdentifier(target.table))
+            : insert;
         if (v.lossy)
-            insert.lossy.push_back(insert.values.size());
+            into.lossy.push_back(into.values.size());
         if (v.numberLater >= 0)
-            insert.numberedLater.emplace_back(insert.values.size(), static_cast<std::size_t>(v.numberLater));
-        insert.add(quoteIdentifier(v.target), std::move(v.value));
+            into.numberedLater.emplace_back(into.values.size(), static_cast<std::size_t>(v.numberLater));
+        if (v.mainId)
+            into.takesId.push_back(into.values.size());
+        into.add(quoteIdentifier(target.column), std::move(v.value));
     }
     return insert;
 }
@@ -135,7 +159,7 @@ void ArticleImporter::sendFiles(Run &run, const std::vector<std::string> &files,
         const std::int64_t before = inserter.inserted();
         std::vector<RowValue> values = builder.build(path, article.text);
         std::string().swap(article.text); // freed: the values hold what the row needs
-        InsertRow row = insertRow(path, std::move(values));
+        InsertRow row = insertRow(path, std::move(values), run.database, run.table, run.links);
         row.replaces = keyed && replacing.count(path) > 0;
         inserter.add(std::move(row));
         // One row at a time the caption moves with each inserted file; in
@@ -221,6 +245,10 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
     report(RunPhase::Starting);
     StrictSession strict(m_db);
     m_db.ensureDatabase(database);
+    Result<LinkedTables> links = planLinkedTables(m_db, run.table, readRules(m_form), run.key);
+    if (!links)
+        return TransferResult::refused(TransferOutcome::Invalid, links.error().message, kMappingList);
+    run.links = std::move(*links);
     run.limits = insertLimits(run);
     const std::optional<KeyColumn> key = keyColumn(run);
     m_db.ensureDatabase(database); // current again after the queries above, for the first batch
@@ -241,15 +269,23 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
         m_pump->callback(), [this] { return m_stop; }, *m_clock));
     if (key)
         inserter.setKey(*key);
+    if (run.links.any())
+        inserter.setLinks(run.links);
     // With a key a file found stored already takes no counter value: numbers
     // are given as rows are found new (or fail).
     if (key && !keyIsCounted(m_form, run.key)) {
         builder.setNumberingLater(true);
         inserter.setNumbering([&builder](InsertRow &row) {
-            for (const auto &[value, rule] : row.numberedLater) {
-                std::string number = builder.nextNumber(rule);
-                row.setValue(value, number.empty() ? std::string(" ") : std::move(number));
-            }
+            auto give = [&builder](InsertRow &into) {
+                for (const auto &[value, rule] : into.numberedLater) {
+                    std::string number = builder.nextNumber(rule);
+                    into.setValue(value, number.empty() ? std::string(" ") : std::move(number));
+                }
+                into.numberedLater.clear();
+            };
+            give(row);
+            for (InsertRow &linked : row.linked)
+                give(linked);
         });
     }
     const std::unordered_set<std::string> replacing = std::move(m_replacing);
@@ -267,10 +303,30 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
 
     ImportResult result = runResult(run, files, std::move(listed), inserter, loop);
     result.tableRows = countRows(run);
+    if (result.transferred > 0)
+        runAfterImport(run, result);
     report(RunPhase::Idle);
     saveCounters(builder);
     result.message = importFinalMessage(result);
     return result;
+}
+
+// The statement to run once after a run that stored articles (a website
+// recounting its categories, say). Should it fail, the articles stay stored
+// and the run says so; a statement lost on the way is not sent again, for it
+// may have been carried out.
+void ArticleImporter::runAfterImport(const Run &run, ImportResult &result)
+{
+    const std::string text = controlText(m_form, ctl::kAfterImportSql);
+    const std::string statement(trimSpaces(text));
+    if (statement.empty() || m_aborted)
+        return;
+    const bool ran = m_db.ensureDatabase(run.database) && m_db.execute(statement);
+    if (ran) {
+        m_db.storeResult(); // rows it may give are not wanted
+        return;
+    }
+    result.afterImportFailure = serverReason(m_db);
 }
 
 // Counters that keep counting leave their next start in the mapping.

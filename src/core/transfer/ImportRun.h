@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/LinkedTables.h"
+
 #include "mapping/Generators.h"
 #include "transfer/ArticleImporter.h"
 
@@ -15,6 +17,7 @@ struct ArticleImporter::Run {
     std::string table;
     std::string key; // the key column; empty: none
     bool tableExisted = false;
+    LinkedTables links; // the other tables an article goes to
     InsertLimits limits; // of its statements
     NoRepeatRandom orderPicker;
     std::int64_t imported = 0;

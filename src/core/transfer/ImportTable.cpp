@@ -2,6 +2,7 @@
 #include "transfer/ArticleImporter.h"
 
 #include "form/Control.h"
+#include "mapping/LinkedTarget.h"
 #include "mapping/RuleEditor.h"
 #include "mysql/MySqlConnection.h"
 #include "mysql/Statements.h"
@@ -62,10 +63,13 @@ std::optional<ImportResult> ArticleImporter::prepareTable(Run &run)
         columns.push_back(id);
         const int fileTimeFormat = fileTimeChoice(m_form).formatIndex;
         for (const FieldRule &rule : readRules(m_form)) {
-            if (rule.target == "ID")
+            // Values of linked tables go to tables that exist already.
+            const TargetColumn target =
+                resolveTarget(rule.target, table, [this](std::string_view other) { return m_db.tableExists(other); });
+            if (rule.target == "ID" || target.linked() || dataSourceOfLabel(rule.source) == DataSource::MainId)
                 continue;
             ColumnSpec c;
-            c.name = rule.target;
+            c.name = target.column;
             c.typeCode = columnTypeFor(rule.source, fileTimeFormat);
             columns.push_back(c);
         }

@@ -40,4 +40,37 @@ void InsertRow::appendAssignments(std::string &out) const
     }
 }
 
+std::string InsertRow::shape() const
+{
+    std::string out = columns;
+    for (const InsertRow &row : linked) {
+        out += '\n';
+        out += row.table;
+        out += ':';
+        out += row.columns;
+    }
+    return out;
+}
+
+std::size_t InsertRow::tupleBytes() const
+{
+    std::size_t size = 2;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        size += (i ? 1 : 0) + 2 + escapedSize(values[i]);
+    return size;
+}
+
+void InsertRow::appendTuple(std::string &out) const
+{
+    out += '(';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '\'';
+        appendEscaped(out, values[i]);
+        out += '\'';
+    }
+    out += ')';
+}
+
 } // namespace varnel

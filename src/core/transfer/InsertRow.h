@@ -30,9 +30,18 @@ struct InsertRow {
     // (the file was stored before and has changed since).
     bool replaces = false;
     bool finished = false; // its numbers are given
+    int losses = 0; // connections lost under it with nothing stored
     // Why it cannot be stored, known before it is sent (it fails in its
     // place among the rows, so numbers follow the files' order).
     std::string refusal;
+
+    // An article kept in several tables: its rows of the linked tables,
+    // stored in the same transaction as this one, after it.
+    std::vector<InsertRow> linked;
+    // Of a linked row: its table, `database`.`table`, and the values that
+    // take the main row's ID once it is known.
+    std::string table;
+    std::vector<std::size_t> takesId;
 
     // Appends a value with its column.
     void add(std::string name, std::string value);
@@ -44,8 +53,21 @@ struct InsertRow {
     void appendAssignments(std::string &out) const;
     // At most what the row adds to a batch's packet: each value with its
     // length and type.
-    std::size_t boundBytes() const { return valueBytes + kBoundValueBytes * values.size(); }
+    std::size_t boundBytes() const
+    {
+        std::size_t bytes = valueBytes + kBoundValueBytes * values.size();
+        for (const InsertRow &row : linked)
+            bytes += row.boundBytes();
+        return bytes;
+    }
     inline static constexpr std::size_t kBoundValueBytes = 12;
+
+    // The columns of the row and of its linked rows: rows of one shape go in
+    // one batch.
+    std::string shape() const;
+    // The size of ('x','y'), escaped, and the tuple appended.
+    std::size_t tupleBytes() const;
+    void appendTuple(std::string &out) const;
 };
 
 } // namespace varnel

@@ -43,8 +43,9 @@ std::vector<RowValue> RowBuilder::build(const std::string &path, std::string_vie
         if (value.empty())
             value.push_back(' '); // one space, as the import stores it
         const bool lossy = valueLosesBytes(label, path);
+        const bool mainId = dataSourceOfLabel(label) == DataSource::MainId;
         values.push_back(
-            {std::move(target), std::move(label), std::move(value), lossy, later ? static_cast<int>(k) : -1});
+            {std::move(target), std::move(label), std::move(value), lossy, later ? static_cast<int>(k) : -1, mainId});
     }
     return values;
 }

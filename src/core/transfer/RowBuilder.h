@@ -25,6 +25,7 @@ struct RowValue {
     // A counter's value given later (nextNumber of this rule): only a row
     // that is stored or fails takes a number. -1: the value is final.
     int numberLater = -1;
+    bool mainId = false; // 主表ID: the main row's ID, given when it is stored
 };
 
 // Makes the values of one file's row as an import stores them; the import

@@ -46,7 +46,7 @@ void RowInserter::number(InsertRow &row)
     if (row.finished)
         return;
     row.finished = true;
-    if (m_numbering && !row.numberedLater.empty())
+    if (m_numbering)
         m_numbering(row);
     row.numberedLater.clear();
 }
@@ -130,6 +130,10 @@ void RowInserter::insertOne(InsertRow &row)
         }
     }
     number(row);
+    if (linkedMode()) {
+        storeLinkedOne(row);
+        return;
+    }
     // The statement is built in place: the row's values are escaped into it
     // once.
     bool sent = false;
@@ -182,6 +186,8 @@ void RowInserter::add(InsertRow row)
     // batched row may have to go alone).
     if (row.refusal.empty() && m_sizing.tooLong(row))
         row.refusal = packetLimitReason(m_sizing.limits().maxStatementBytes);
+    if (row.refusal.empty() && linkedMode())
+        row.refusal = linkedRefusal(row).value_or("");
     if (!row.refusal.empty()) {
         // It fails in its place: after the rows gathered before it.
         if (m_pending.empty())
@@ -195,9 +201,10 @@ void RowInserter::add(InsertRow row)
     // Rows of another column list (the mapping was edited during the run)
     // do not join the batch gathered.
     const bool single = m_sizing.goesAlone(row);
+    std::string shape = row.shape();
     if (!m_pending.empty()
-        && (single || (!m_pendingColumns.empty() && row.columns != m_pendingColumns)
-            || m_pendingBytes + rowBytes > size.bytes || m_pending.size() >= size.rows))
+        && (single || (!m_pendingColumns.empty() && shape != m_pendingColumns) || m_pendingBytes + rowBytes > size.bytes
+            || m_pending.size() >= size.rows))
         flush();
     if (single) {
         // Rows put back by the flush go first.
@@ -207,7 +214,7 @@ void RowInserter::add(InsertRow row)
         insertOne(row);
         return;
     }
-    m_pendingColumns = row.columns;
+    m_pendingColumns = std::move(shape);
     m_pendingBytes += rowBytes;
     m_pending.push_back(std::move(row));
     if (m_pending.size() >= size.rows)
@@ -218,7 +225,7 @@ void RowInserter::putBack(std::vector<InsertRow> rows)
 {
     for (const InsertRow &row : rows) {
         m_pendingBytes += row.refusal.empty() ? row.boundBytes() : 0;
-        m_pendingColumns = row.columns;
+        m_pendingColumns = row.shape();
     }
     rows.insert(rows.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
     m_pending.swap(rows);
@@ -286,13 +293,14 @@ std::shared_ptr<std::vector<InsertRow>> RowInserter::takeBatch()
     // The rows of one batch, of one column list; rows put back after a loss
     // may make more.
     const InsertRow &first = m_pending.front();
+    const std::string shape = first.shape();
     const BatchSizing::Size size = m_sizing.batchOf(first.values.size());
     std::size_t take = 0, bytes = 0;
     for (; take < m_pending.size() && take < size.rows; ++take) {
         const InsertRow &row = m_pending[take];
         if (!row.refusal.empty())
             continue;
-        if (take > 0 && (row.columns != first.columns || bytes + row.boundBytes() > size.bytes))
+        if (take > 0 && (row.shape() != shape || bytes + row.boundBytes() > size.bytes))
             break;
         bytes += row.boundBytes();
     }
@@ -333,6 +341,12 @@ void RowInserter::flush()
         return;
     if (rows->size() == 1) {
         insertOne(rows->front());
+        return;
+    }
+    // Sent whole, without pumping: the transaction holds no other window's
+    // statement.
+    if (linkedMode()) {
+        storeLinkedBatch(*rows);
         return;
     }
     if (startBatch(rows))

@@ -6,6 +6,7 @@
 #include "transfer/ConflictRetry.h"
 #include "transfer/InsertRow.h"
 #include "transfer/KeyLookup.h"
+#include "transfer/LinkedTables.h"
 #include "transfer/TransferHost.h"
 #include "util/Result.h"
 #include "util/RunWait.h"
@@ -52,6 +53,16 @@ class MySqlConnection;
 // stored, otherwise they are sent again. A row without a key value, or with
 // one that cannot tell files apart, fails.
 //
+// An article kept in several tables (rows with linked rows, setLinks()) is
+// stored in one transaction with its linked rows, or not at all: the rows of
+// a batch go as one multi-row INSERT per table, the main rows' IDs given to
+// the linked rows that take them, all inside one transaction sent without
+// pumping, so no statement of another window falls into it. A refused
+// transaction leaves nothing, and its articles go one by one, each in a
+// transaction of its own. A connection lost before the COMMIT went leaves
+// nothing either, and the rows go again on the restored connection; only a
+// COMMIT under way when it was lost leaves its rows in doubt.
+//
 // Its waits (conflict pauses, an old session ending) go through the run's
 // RunWait: a stop asked for meanwhile ends the run there, and the rows that
 // had not gone are skipped.
@@ -83,6 +94,8 @@ public:
     // Where the spread of conflict pauses comes from (by default a source of
     // its own, so that the run's random values do not depend on conflicts).
     void setConflictSpread(RandomSource &spread) { m_retry.emplace(spread); }
+    // The linked tables the rows' linked rows go to, and how IDs are known.
+    void setLinks(LinkedTables links) { m_links = std::move(links); }
 
     void add(InsertRow row);
     // A file that gives no row (it could not be read), in its place in the
@@ -156,6 +169,40 @@ private:
     void settleByKey(const std::vector<InsertRow *> &rows, const SessionIdentity &old, const std::string &reason);
     std::optional<std::vector<KeyFound>> lookUp(const std::vector<InsertRow *> &rows);
 
+    // Articles in several tables.
+    bool linkedMode() const { return m_links.any(); }
+    enum class Transaction {
+        Committed,
+        Refused, // nothing stayed; the reason is in m_refusal
+        LostBefore, // lost before the COMMIT went: nothing stayed
+        LostInCommit, // lost under the COMMIT: in doubt
+        NotSent, // a stop ended a wait, or the connection is gone for good
+    };
+    // Stores the articles, each with its linked rows, in one transaction;
+    // again after a conflict.
+    Transaction storeArticles(const std::vector<InsertRow *> &rows);
+    Transaction tryStoreArticles(const std::vector<InsertRow *> &rows);
+    // The main rows, their IDs in `ids`.
+    bool insertMainRows(const std::vector<InsertRow *> &rows, std::vector<std::uint64_t> &ids);
+    // Multi-row INSERTs of text values into `table`, as many as the packet
+    // limit asks for; `each` is called after each with its first row and
+    // count.
+    bool insertTuples(const std::string &table, const std::vector<const InsertRow *> &rows,
+        const std::function<bool(std::size_t first, std::size_t count)> &each);
+    bool insertLinkedRows(const std::vector<InsertRow *> &rows, const std::vector<std::uint64_t> &ids);
+    // A batch of articles, and one article; both settle every row.
+    void storeLinkedBatch(std::vector<InsertRow> &rows);
+    // Acts on a transaction's outcome for its rows.
+    void settleTransaction(Transaction outcome, const std::vector<InsertRow *> &rows);
+    // Lost before the COMMIT: the rows go again on the restored connection.
+    void againAfterLoss(const std::vector<InsertRow *> &rows);
+    void storeLinkedOne(InsertRow &row);
+    // Replaces an article found by key with its new rows: the main row
+    // updated, the linked rows of its ID put anew.
+    bool replaceLinked(InsertRow &row, std::size_t place);
+    // A linked row that cannot go: the reason, or nothing.
+    std::optional<std::string> linkedRefusal(const InsertRow &row) const;
+
     MySqlConnection &m_db;
     std::string m_database;
     Identifier m_table;
@@ -179,6 +226,9 @@ private:
     std::vector<KeyedFile> m_exists;
     std::optional<KeyLookup> m_key;
     std::string m_deadReason; // the connection could not be restored
+    LinkedTables m_links;
+    std::string m_refusal; // why the last transaction was refused
+    unsigned m_refusalNumber = 0;
 };
 
 } // namespace varnel

@@ -77,6 +77,8 @@ void RowInserter::settleKeys(std::vector<InsertRow> &rows)
 
 bool RowInserter::replaceExisting(InsertRow &row, std::size_t place)
 {
+    if (linkedMode())
+        return replaceLinked(row, place);
     number(row);
     std::string statement = "update " + quoteIdentifier(m_database) + "." + m_table.sql() + " set ";
     statement.reserve(statement.size() + row.assignmentBytes() + 128);

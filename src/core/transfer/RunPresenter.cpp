@@ -38,6 +38,8 @@ std::string importFinalMessage(const TransferResult &result)
         message += "\r\n未确认是否已导入 " + std::to_string(result.unknown.size()) + " 篇";
     if (result.stopped)
         message += "\r\n已停止，还有 " + std::to_string(result.skipped.size()) + " 篇未导入";
+    if (!result.afterImportFailure.empty())
+        message += "\r\n导入后执行的 SQL 失败：" + result.afterImportFailure;
     return message;
 }
 

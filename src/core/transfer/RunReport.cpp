@@ -160,7 +160,10 @@ int runExitStatus(const TransferResult &result)
         return kStopped;
     switch (result.outcome) {
     case TransferOutcome::Completed:
-        return result.failures.empty() && result.unknown.empty() && result.incomplete.empty() ? kOk : kPartial;
+        return result.failures.empty() && result.unknown.empty() && result.incomplete.empty()
+                && result.afterImportFailure.empty()
+            ? kOk
+            : kPartial;
     case TransferOutcome::Invalid:
         return kInvalid;
     default:

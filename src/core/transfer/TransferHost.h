@@ -73,6 +73,9 @@ struct TransferResult {
     std::string detail;
     // The run was ended by a stop request (Ctrl-C, the stop button).
     bool stopped = false;
+    // Why the statement run after an import (导入后执行的 SQL) failed; the
+    // articles stay stored. Empty when it ran or there was none.
+    std::string afterImportFailure;
 
     // What the run says when it ends (RunPresenter shows it): the message
     // that ended it, whether `detail` goes right under it, and the box the

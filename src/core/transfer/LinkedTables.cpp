@@ -1,0 +1,84 @@
+#include "transfer/LinkedTables.h"
+
+#include "mapping/LinkedTarget.h"
+#include "mysql/MySqlConnection.h"
+#include "mysql/Quoting.h"
+#include "transfer/ServerQueries.h"
+#include "transfer/TableEngine.h"
+
+#include <algorithm>
+
+namespace varnel {
+
+bool LinkedTables::has(std::string_view table) const
+{
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+bool namesLinkedTable(MySqlConnection &db, std::string_view target, std::string_view mainTable)
+{
+    const auto table = linkedTablePart(target);
+    return table && *table != mainTable && db.tableExists(*table);
+}
+
+namespace {
+
+std::optional<std::string> autoIncrementColumn(MySqlConnection &db, const std::string &table)
+{
+    return queryValue(db,
+        "select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=database() and TABLE_NAME='"
+            + escapeString(table) + "' and EXTRA like '%auto_increment%'");
+}
+
+// The server hands one multi-row INSERT consecutive IDs.
+bool serverGivesConsecutiveIds(MySqlConnection &db)
+{
+    const auto mode = queryValue(db, "select @@innodb_autoinc_lock_mode");
+    const auto increment = queryValue(db, "select @@session.auto_increment_increment");
+    return mode && increment && canonicalInteger(*mode).value_or(2) <= 1 && canonicalInteger(*increment) == 1;
+}
+
+} // namespace
+
+Result<LinkedTables> planLinkedTables(
+    MySqlConnection &db, const std::string &mainTable, const std::vector<FieldRule> &rules, std::string_view key)
+{
+    LinkedTables plan;
+    std::vector<TargetColumn> targets;
+    for (const FieldRule &rule : rules) {
+        TargetColumn target = resolveTarget(
+            rule.target, mainTable, [&](std::string_view table) { return plan.has(table) || db.tableExists(table); });
+        if (target.linked() && !plan.has(target.table))
+            plan.tables.push_back(target.table);
+        targets.push_back(std::move(target));
+    }
+    if (!plan.any())
+        return plan;
+    bool idUsed = false, idGiven = false;
+    const std::optional<std::string> idColumn = autoIncrementColumn(db, mainTable);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const bool mainId = dataSourceOfLabel(rules[i].source) == DataSource::MainId;
+        if (mainId && !targets[i].linked())
+            return failure("主表ID 只能填入关联表的字段：" + rules[i].target);
+        idUsed = idUsed || mainId;
+        idGiven = idGiven || (!targets[i].linked() && idColumn && targets[i].column == *idColumn);
+        if (!key.empty() && rules[i].target == key && targets[i].linked())
+            return failure("唯一键必须是主表的字段：" + std::string(key));
+    }
+    if (idUsed && !idColumn)
+        return failure("主表 " + mainTable + " 没有自增字段，无法给出主表ID");
+    std::vector<std::string> all = plan.tables;
+    all.insert(all.begin(), mainTable);
+    for (const std::string &table : all) {
+        const std::optional<std::string> engine = tableEngine(db, table);
+        if (!takesBatches(engine)) {
+            return failure("导入到多个表要用支持事务的表（InnoDB），以便每篇文章全部存入或全部不存：表 " + table
+                + " 的存储引擎是 " + engine.value_or("未知"));
+        }
+    }
+    plan.idColumn = idColumn.value_or("");
+    plan.consecutiveIds = !idGiven && serverGivesConsecutiveIds(db);
+    return plan;
+}
+
+} // namespace varnel

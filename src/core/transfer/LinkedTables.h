@@ -1,0 +1,41 @@
+#pragma once
+
+// Which tables besides the main one an import fills, and how the main rows'
+// IDs are known for them.
+
+#include "mapping/FieldRule.h"
+#include "util/Result.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+class MySqlConnection;
+
+struct LinkedTables {
+    std::vector<std::string> tables; // the linked tables of the mapping, as named
+    std::string idColumn; // the main table's auto-increment column; empty: none
+    // The server gives one multi-row INSERT consecutive IDs (the InnoDB
+    // auto-increment lock mode at most 1, an increment of 1, and no value of
+    // the mapping for the column): the IDs of a batch follow from the first.
+    // Otherwise the main rows go one by one, each with its own ID.
+    bool consecutiveIds = false;
+
+    bool any() const { return !tables.empty(); }
+    bool has(std::string_view table) const;
+};
+
+// The linked tables the rules name, read on the run's database (current);
+// none when every target is the main table's. The main table and each
+// linked one must take transactions (an article is stored whole or not at
+// all), 主表ID must go to linked tables, and the key to the main table.
+Result<LinkedTables> planLinkedTables(
+    MySqlConnection &db, const std::string &mainTable, const std::vector<FieldRule> &rules, std::string_view key);
+
+// Whether a target names a column of a linked table that exists in the
+// current database (the form 表名.字段名).
+bool namesLinkedTable(MySqlConnection &db, std::string_view target, std::string_view mainTable);
+
+} // namespace varnel
