@@ -116,9 +116,9 @@ std::string showKeys(const Identifier &table)
 }
 
 std::string selectAfterKey(const Identifier &table, const std::vector<Identifier> &key,
-    const std::vector<std::string> &after, std::size_t limit)
+    const std::vector<std::string> &after, std::size_t limit, std::string_view head)
 {
-    std::string out = "select * from " + table.sql();
+    std::string out = head.empty() ? "select * from " + table.sql() : std::string(head);
     if (!after.empty() && after.size() == key.size()) {
         // (a, b) > (x, y) written out as a > x or (a = x and b > y), which
         // every server turns into ranges of the key's index.

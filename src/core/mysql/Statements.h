@@ -50,8 +50,10 @@ std::string showKeys(const Identifier &table);
 // Up to `limit` rows in the order of a unique key, after the row whose key
 // was `after` (literals, one per key column; empty: from the first row).
 // A key of several columns compares them in order, as the index sorts them.
+// `head`, when given, is the "select … from …" to use instead of
+// "select * from table" (more columns read with the table's rows).
 std::string selectAfterKey(const Identifier &table, const std::vector<Identifier> &key,
-    const std::vector<std::string> &after, std::size_t limit);
+    const std::vector<std::string> &after, std::size_t limit, std::string_view head = {});
 // Makes utf8mb4 the database's default, the connection's only character set.
 std::string databaseCharset(const Identifier &database);
 // Nothing when a column's type code is not in the type list. Column names are

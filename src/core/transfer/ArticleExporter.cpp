@@ -3,6 +3,7 @@
 
 #include "form/Control.h"
 #include "mapping/FieldRule.h"
+#include "mapping/RuleEditor.h"
 #include "mysql/MySqlConnection.h"
 #include "mysql/Quoting.h"
 #include "mysql/Statements.h"
@@ -11,6 +12,7 @@
 #include "transfer/ExportFileNames.h"
 #include "transfer/ExportRequest.h"
 #include "transfer/FileWriteQueue.h"
+#include "transfer/LinkedTables.h"
 #include "transfer/ReportedMoves.h"
 #include "transfer/RunGuard.h"
 #include "transfer/RunPresenter.h"
@@ -171,7 +173,16 @@ std::optional<ExportResult> ArticleExporter::prepareRun(Run &run)
     // The table's keys and columns tell how its rows can be read a chunk at
     // a time.
     std::unique_ptr<RowBlock> keys = m_db.fetchRows(sql::showKeys(table));
-    std::unique_ptr<RowBlock> shape = keys ? m_db.fetchRows(sql::selectNoRows(table)) : nullptr;
+    // Columns of linked tables are read with the main table's rows.
+    std::vector<std::string> wanted = request.conditions.names();
+    wanted.push_back(request.contentColumn.value_or(""));
+    wanted.push_back(request.nameColumn.value_or(""));
+    Result<std::string> head =
+        keys ? linkedSelect(m_db, request.database, request.table, request.rules, wanted) : std::string();
+    if (!head)
+        return TransferResult::refused(TransferOutcome::Invalid, head.error().message, kMappingList);
+    std::unique_ptr<RowBlock> shape =
+        keys ? m_db.fetchRows(head->empty() ? sql::selectNoRows(table) : *head + " limit 0") : nullptr;
     if (!shape)
         return refuse("打开表失败：" + request.table, ctl::kTable);
     if (const std::optional<ExportProblem> missing = request.missingContent())
@@ -185,6 +196,7 @@ std::optional<ExportResult> ArticleExporter::prepareRun(Run &run)
         run.nameColumn = resolveColumn(*request.nameColumn, *shape);
     run.walk.emplace(
         m_db, request.database, std::move(table), chooseChunkKey(*keys, *shape), m_chunkRows, m_chunkBytes);
+    run.walk->readWith(std::move(*head));
     return std::nullopt;
 }
 

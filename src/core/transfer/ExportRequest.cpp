@@ -34,7 +34,8 @@ ExportRequest readExportRequest(Form &form)
         request.folder += '/';
     request.extension = safeFileName(exportExtension(controlText(form, ctl::kFileTypes)));
     request.encoding = articleEncodingFromIndex(controlIndex(form, ctl::kEncoding));
-    for (const FieldRule &rule : readRules(form)) {
+    request.rules = readRules(form);
+    for (const FieldRule &rule : request.rules) {
         const auto source = dataSourceOfLabel(rule.source);
         if (source == DataSource::FileContent && !request.contentColumn)
             request.contentColumn = rule.target;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapping/FieldRule.h"
 #include "text/ArticleFile.h"
 #include "transfer/ExportConditions.h"
 
@@ -35,6 +36,7 @@ struct ExportRequest {
     std::optional<std::string> contentColumn;
     std::optional<std::string> nameColumn;
     ExportConditions conditions; // none while they are switched off
+    std::vector<FieldRule> rules; // the mapping (linked columns are read through it)
 
     // The first value the window lacks (database, table, folder), told
     // before the server is asked anything.

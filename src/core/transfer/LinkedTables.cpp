@@ -21,14 +21,14 @@ bool namesLinkedTable(MySqlConnection &db, std::string_view target, std::string_
     return table && *table != mainTable && db.tableExists(*table);
 }
 
-namespace {
-
 std::optional<std::string> autoIncrementColumn(MySqlConnection &db, const std::string &table)
 {
     return queryValue(db,
         "select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=database() and TABLE_NAME='"
             + escapeString(table) + "' and EXTRA like '%auto_increment%'");
 }
+
+namespace {
 
 // The server hands one multi-row INSERT consecutive IDs.
 bool serverGivesConsecutiveIds(MySqlConnection &db)
@@ -79,6 +79,40 @@ Result<LinkedTables> planLinkedTables(
     plan.idColumn = idColumn.value_or("");
     plan.consecutiveIds = !idGiven && serverGivesConsecutiveIds(db);
     return plan;
+}
+
+Result<std::string> linkedSelect(MySqlConnection &db, const std::string &database, const std::string &mainTable,
+    const std::vector<FieldRule> &rules, const std::vector<std::string> &wanted)
+{
+    const auto isTable = [&db](std::string_view table) { return db.tableExists(table); };
+    std::string columns;
+    std::optional<std::string> idColumn;
+    for (const std::string &name : wanted) {
+        const TargetColumn target = resolveTarget(name, mainTable, isTable);
+        if (!target.linked())
+            continue;
+        // The column of that table that holds the main row's ID.
+        std::optional<std::string> link;
+        for (const FieldRule &rule : rules) {
+            if (dataSourceOfLabel(rule.source) != DataSource::MainId)
+                continue;
+            const TargetColumn other = resolveTarget(rule.target, mainTable, isTable);
+            if (other.table == target.table) {
+                link = other.column;
+                break;
+            }
+        }
+        if (!link)
+            return failure("关联表 " + target.table + " 没有填入主表ID的字段，导出时找不到文章在其中的行");
+        if (!idColumn && !(idColumn = autoIncrementColumn(db, mainTable)))
+            return failure("主表 " + mainTable + " 没有自增字段，导出时找不到文章在关联表中的行");
+        columns += ", (select l." + quoteIdentifier(target.column) + " from " + quoteIdentifier(database) + "."
+            + quoteIdentifier(target.table) + " l where l." + quoteIdentifier(*link) + " = m."
+            + quoteIdentifier(*idColumn) + " limit 1) as " + quoteIdentifier(name);
+    }
+    if (columns.empty())
+        return std::string();
+    return "select m.*" + columns + " from " + Identifier::typedTableName(mainTable).sql() + " m";
 }
 
 } // namespace varnel

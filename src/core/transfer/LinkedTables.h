@@ -6,6 +6,7 @@
 #include "mapping/FieldRule.h"
 #include "util/Result.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,18 @@ Result<LinkedTables> planLinkedTables(
 // Whether a target names a column of a linked table that exists in the
 // current database (the form 表名.字段名).
 bool namesLinkedTable(MySqlConnection &db, std::string_view target, std::string_view mainTable);
+
+// The main table's auto-increment column (of the current database), or
+// nothing.
+std::optional<std::string> autoIncrementColumn(MySqlConnection &db, const std::string &table);
+
+// The "select … from …" an export reads the main table's rows with, when
+// some of the columns it reads (`wanted`: mapping targets of the content,
+// the name, the conditions) are in linked tables: the main table's columns,
+// then each linked column under its target's text, the value of its table's
+// row whose 主表ID column holds the row's ID (the first, should there be
+// several). Empty when every wanted column is the main table's.
+Result<std::string> linkedSelect(MySqlConnection &db, const std::string &database, const std::string &mainTable,
+    const std::vector<FieldRule> &rules, const std::vector<std::string> &wanted);
 
 } // namespace varnel

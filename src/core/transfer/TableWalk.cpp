@@ -191,8 +191,8 @@ std::unique_ptr<RowBlock> TableWalk::fetchOnce()
     if (!m_db.ensureDatabase(m_database))
         return nullptr;
     if (!m_key)
-        return m_db.fetchRows(sql::selectAll(m_table));
-    return m_db.fetchRows(sql::selectAfterKey(m_table, m_key->names, m_after, m_chunkRows), m_maxBytes);
+        return m_db.fetchRows(m_head.empty() ? sql::selectAll(m_table) : m_head);
+    return m_db.fetchRows(sql::selectAfterKey(m_table, m_key->names, m_after, m_chunkRows, m_head), m_maxBytes);
 }
 
 // Reading changes nothing: after a lost connection the walk connects again

@@ -56,6 +56,9 @@ public:
         std::size_t maxRows, std::size_t maxBytes);
 
     bool keyed() const { return m_key.has_value(); }
+    // Reads the rows with this "select … from …" instead of "select * from
+    // table": the table's columns first, more after them.
+    void readWith(std::string head) { m_head = std::move(head); }
 
     // The table's rows as the server counts them now; none when the count
     // could not be read (the connection's last error tells why).
@@ -86,6 +89,7 @@ private:
     std::vector<std::string> m_after; // the key of the last row read
     bool m_walked = false;
     std::string m_failure;
+    std::string m_head;
 };
 
 } // namespace varnel
