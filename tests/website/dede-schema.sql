@@ -1,15 +1,19 @@
 -- The three tables of a DedeCMS site that hold its articles, as DedeCMS
 -- makes them (columns, NOT NULL and defaults; ids widened to int unsigned).
--- @PREFIX@ stands for the site's table prefix (dede_ by default); replace it
--- before loading, e.g. sed 's/@PREFIX@/dede_/g' dede-schema.sql | mariadb DB.
+-- @PREFIX@ stands for the site's table prefix (dede_ by default) and
+-- @ENGINE@ for the storage engine; replace them before loading, e.g.
+-- sed 's/@PREFIX@/dede_/g; s/@ENGINE@/InnoDB/g' dede-schema.sql | mariadb DB.
 --
 -- arctiny hands out the article id (auto_increment) and is what DedeCMS
 -- lists and pages by; archives holds the article's head under that same id
 -- (not auto_increment), addonarticle its body under aid = that id. Two
 -- columns have no default, as in DedeCMS: arctiny.mid and archives.voteid;
 -- in strict mode a row without them is refused.
--- DedeCMS makes MyISAM tables; utf8mb4 here where DedeCMS's UTF-8 edition
--- has utf8, so that the example articles' characters beyond the BMP fit.
+-- DedeCMS makes MyISAM tables, which varnel-cli refuses for an article
+-- stored in several tables (no transaction could keep its rows together); a
+-- site converted with ALTER TABLE … ENGINE=InnoDB takes the import.
+-- utf8mb4 here where DedeCMS's UTF-8 edition has utf8, so that the example
+-- articles' characters beyond the BMP fit.
 
 CREATE TABLE `@PREFIX@arctiny` (
   `id` int unsigned NOT NULL AUTO_INCREMENT,
@@ -22,7 +26,7 @@ CREATE TABLE `@PREFIX@arctiny` (
   `mid` mediumint unsigned NOT NULL,
   PRIMARY KEY (`id`),
   KEY `sortrank` (`sortrank`)
-) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;
+) ENGINE=@ENGINE@ DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `@PREFIX@archives` (
   `id` int unsigned NOT NULL DEFAULT 0,
@@ -61,7 +65,7 @@ CREATE TABLE `@PREFIX@archives` (
   KEY `sortrank` (`sortrank`),
   KEY `mainindex` (`arcrank`, `typeid`, `channel`, `flag`, `mid`),
   KEY `lastpost` (`lastpost`, `scores`, `goodpost`, `badpost`, `notpost`)
-) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;
+) ENGINE=@ENGINE@ DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `@PREFIX@addonarticle` (
   `aid` int unsigned NOT NULL DEFAULT 0,
@@ -72,4 +76,4 @@ CREATE TABLE `@PREFIX@addonarticle` (
   `userip` char(15) NOT NULL DEFAULT '',
   PRIMARY KEY (`aid`),
   KEY `typeid` (`typeid`)
-) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;
+) ENGINE=@ENGINE@ DEFAULT CHARSET=utf8mb4;
