@@ -132,14 +132,19 @@ website_done($verdict ? 1 : 0);
  */
 function website_quirks(array $posts)
 {
-    $zeroDate = $zeroGmt = $noName = $noGuid = $noAuthor = $lost = array();
+    $zeroDate = $zeroGmt = $offZone = $noName = $noGuid = $noAuthor = $lost = array();
+    $zero = '0000-00-00 00:00:00';
     foreach ($posts as $post) {
         $id = $post->ID;
-        if ($post->post_date === '0000-00-00 00:00:00' || $post->post_modified === '0000-00-00 00:00:00') {
+        if ($post->post_date === $zero || $post->post_modified === $zero) {
             $zeroDate[] = $id;
         }
-        if ($post->post_date_gmt === '0000-00-00 00:00:00' || $post->post_modified_gmt === '0000-00-00 00:00:00') {
+        if ($post->post_date_gmt === $zero || $post->post_modified_gmt === $zero) {
             $zeroGmt[] = $id;
+        }
+        if ($post->post_date !== $zero && $post->post_date_gmt !== $zero
+            && get_gmt_from_date($post->post_date) !== $post->post_date_gmt) {
+            $offZone[] = $id;
         }
         if ($post->post_name === '') {
             $noName[] = $id;
@@ -161,6 +166,12 @@ function website_quirks(array $posts)
         . 'shown without a date and listed last; ' . $ids($zeroDate));
     $zeroGmt && warn(count($zeroGmt) . ' posts have no post_date_gmt or post_modified_gmt: feeds and the REST API '
         . 'give no date; ' . $ids($zeroGmt));
+    if ($offZone) {
+        $first = get_post($offZone[0]);
+        warn(count($offZone) . ' posts have a post_date_gmt that is not their post_date in UTC (the site\'s time zone is '
+            . wp_timezone_string() . "): e.g. ID {$first->ID}, post_date {$first->post_date}, post_date_gmt "
+            . "{$first->post_date_gmt}; " . $ids($offZone));
+    }
     $noName && warn(count($noName) . ' posts have no post_name (slug), which pretty permalinks are made of; ' . $ids($noName));
     $noGuid && warn(count($noGuid) . ' posts have no guid: feed readers cannot tell them apart; ' . $ids($noGuid));
     $noAuthor && warn(count($noAuthor) . ' posts have a post_author who is no user of the site; ' . $ids($noAuthor));

@@ -13,8 +13,8 @@
  * for the category 测试分类; N is what wp_term_relationships names it by.
  * The site is left as an administrator finds it after installing, less the
  * sample post "Hello world!", so that its published posts are the imported
- * ones alone; permalinks are WordPress's first choice,
- * /%year%/%monthnum%/%day%/%postname%/.
+ * ones alone; its time zone is Asia/Shanghai, and permalinks are WordPress's
+ * first choice, /%year%/%monthnum%/%day%/%postname%/.
  */
 require __DIR__ . '/wp-bootstrap.php';
 
@@ -55,6 +55,10 @@ $term = wp_insert_term('测试分类', 'category', array('description' => '导�
 if (is_wp_error($term)) {
     website_fail('wp_insert_term: ' . $term->get_error_message());
 }
+
+// A Chinese site's clock: post_date is in this zone, post_date_gmt in UTC.
+update_option('timezone_string', 'Asia/Shanghai');
+update_option('gmt_offset', '');
 
 // What wp_install() would have set had it been able to ask a web server
 // whether pretty permalinks work; the rules are stored without writing
