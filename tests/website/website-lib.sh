@@ -39,7 +39,11 @@ require_sandbox() {
 require_cli() {
   cli=$1
   [[ -n $cli && -x $cli ]] || fail "no varnel-cli to run: give its path as the first argument or in VARNEL_CLI"
-  "$cli" --help 2>&1 | grep -q -e '--preset' ||
+  # Read whole first: grep -q would stop reading early, and pipefail would
+  # take the program's broken pipe for a missing option.
+  local help
+  help=$("$cli" --help 2>&1) || fail "$cli --help failed: $help"
+  grep -q -e '--preset' <<<"$help" ||
     fail "$cli takes no --preset: this varnel-cli cannot import into a website's own tables"
 }
 
