@@ -331,4 +331,57 @@ std::optional<PrivilegeStatements> setPrivilegesStatements(
     return s;
 }
 
+std::vector<std::string> splitStatements(std::string_view text)
+{
+    std::vector<std::string> statements;
+    std::string current;
+    auto end = [&] {
+        const std::size_t first = current.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos)
+            statements.push_back(current.substr(first, current.find_last_not_of(" \t\r\n") - first + 1));
+        current.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            // To the closing quote, a doubled one or (but in backticks) an
+            // escaped one staying inside.
+            current += c;
+            for (++i; i < text.size(); ++i) {
+                current += text[i];
+                if (text[i] == '\\' && c != '`' && i + 1 < text.size()) {
+                    current += text[++i];
+                } else if (text[i] == c) {
+                    if (i + 1 < text.size() && text[i + 1] == c)
+                        current += text[++i];
+                    else
+                        break;
+                }
+            }
+            continue;
+        }
+        const bool dashes = c == '-' && text.substr(i, 3).size() == 3 && text[i + 1] == '-'
+            && (text[i + 2] == ' ' || text[i + 2] == '\t' || text[i + 2] == '\n' || text[i + 2] == '\r');
+        if (c == '#' || dashes) {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            current += '\n';
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t close = text.find("*/", i + 2);
+            i = close == std::string_view::npos ? text.size() : close + 1;
+            current += ' ';
+            continue;
+        }
+        if (c == ';') {
+            end();
+            continue;
+        }
+        current += c;
+    }
+    end();
+    return statements;
+}
+
 } // namespace varnel::sql

@@ -112,5 +112,12 @@ struct PrivilegeStatements {
 std::optional<PrivilegeStatements> setPrivilegesStatements(
     std::string_view user, std::string_view host, std::string_view database, std::string_view table, int mask);
 
+// The statements of a text that holds several, each ended by a ';' outside
+// quotes ('', "", ``, with backslash escapes in the first two) and outside
+// comments (-- , #, /* */); blank ones are left out, and the blanks around
+// each are cut.
+std::vector<std::string> splitStatements(std::string_view text);
+
 } // namespace sql
+
 } // namespace varnel

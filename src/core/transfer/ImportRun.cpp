@@ -8,7 +8,6 @@
 #include "mysql/MySqlConnection.h"
 #include "mysql/Statements.h"
 #include "text/ArticleFile.h"
-#include "text/TextUtil.h"
 #include "transfer/ConnectSettings.h"
 #include "transfer/ImportRun.h"
 #include "transfer/RowBuilder.h"
@@ -317,16 +316,18 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
 // may have been carried out.
 void ArticleImporter::runAfterImport(const Run &run, ImportResult &result)
 {
-    const std::string text = controlText(m_form, ctl::kAfterImportSql);
-    const std::string statement(trimSpaces(text));
-    if (statement.empty() || m_aborted)
+    const std::vector<std::string> statements = sql::splitStatements(controlText(m_form, ctl::kAfterImportSql));
+    if (m_aborted)
         return;
-    const bool ran = m_db.ensureDatabase(run.database) && m_db.execute(statement);
-    if (ran) {
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        if (!m_db.ensureDatabase(run.database) || !m_db.execute(statements[i])) {
+            // The statements after it are not run: they may count on it.
+            result.afterImportFailure =
+                (statements.size() > 1 ? "第 " + std::to_string(i + 1) + " 条：" : "") + serverReason(m_db);
+            return;
+        }
         m_db.storeResult(); // rows it may give are not wanted
-        return;
     }
-    result.afterImportFailure = serverReason(m_db);
 }
 
 // Counters that keep counting leave their next start in the mapping.

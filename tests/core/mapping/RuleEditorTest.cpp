@@ -42,7 +42,8 @@ TEST_F(Editor, OptionsTextFromThePages)
     EXPECT_EQ(optionsText(form, 9), "无");
     form.control("编辑框固定的文本")->setText("a┊?┊b");
     EXPECT_EQ(optionsText(form, 10), "a┊?┊b");
-    EXPECT_EQ(optionsText(form, 13), "");
+    EXPECT_EQ(optionsText(form, 13), "无"); // 主表ID
+    EXPECT_EQ(optionsText(form, 14), "");
     EXPECT_EQ(optionsText(form, -1), "");
 }
 

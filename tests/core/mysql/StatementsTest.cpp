@@ -288,3 +288,23 @@ TEST(AdminStatementText, ChunksFollowTheKeyInIndexOrder)
 
 } // namespace
 } // namespace varnel
+
+namespace varnel {
+namespace {
+
+// The statements run after an import: split at semicolons that end one,
+// never at one inside a literal, a name or a comment.
+TEST(SplitStatements, SemicolonsInsideQuotesNamesAndCommentsDoNotEndAStatement)
+{
+    EXPECT_EQ(sql::splitStatements("update a set x = 1; update b set y = 'a;b'"),
+        (std::vector<std::string>{"update a set x = 1", "update b set y = 'a;b'"}));
+    EXPECT_EQ(sql::splitStatements("select 'it''s;' ; select \"x\\\";\";select `a;b`"),
+        (std::vector<std::string>{"select 'it''s;'", "select \"x\\\";\"", "select `a;b`"}));
+    EXPECT_EQ(sql::splitStatements("select 1 -- one; two\r\n; /* ; */ select 2 # ;\n"),
+        (std::vector<std::string>{"select 1", "select 2"}));
+    EXPECT_EQ(sql::splitStatements(" ; \r\n;"), std::vector<std::string>{});
+    EXPECT_EQ(sql::splitStatements("select 5-1;select 2--1"), (std::vector<std::string>{"select 5-1", "select 2--1"}));
+}
+
+} // namespace
+} // namespace varnel
