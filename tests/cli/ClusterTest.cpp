@@ -267,6 +267,47 @@ TEST_F(ClusterTest, ImportMovesToTheNextNodeWhenItsNodeDiesAndStoresEveryFileOnc
         ms(killedAt - started), movedAt == Clock::time_point{} ? -1 : ms(movedAt - killedAt), ms(resumedAt - killedAt));
 }
 
+// Articles in two tables on a cluster, whose nodes hand out IDs in steps
+// (auto_increment_increment is the cluster's size): the main rows go one by
+// one inside each article's transaction. The node in use dies under the
+// import; every article is in both tables once, joined by its ID.
+TEST_F(ClusterTest, ArticlesInLinkedTablesAreStoredWholeAndOnceWhileTheirNodeDies)
+{
+    ASSERT_TRUE(db.execute("create table `文章` (ID bigint auto_increment primary key, `标题` varchar(100)) "
+                           "character set utf8mb4 engine=InnoDB"));
+    ASSERT_TRUE(db.execute("create table `正文` (aid bigint primary key, `内容` mediumtext) "
+                           "character set utf8mb4 engine=InnoDB"));
+    EXPECT_NE(count(db, "select @@auto_increment_increment"), "1");
+    TempDir dir;
+    constexpr int kFiles = 2000;
+    writeArticles(dir, kFiles, 2000);
+    test::writeConfig(dir.file("config.ini"),
+        {{"标题", "文件主名", "无"}, {"正文.aid", "主表ID", "无"}, {"正文.内容", "文件内容", "无"}}, name,
+        dir.file("articles"));
+    std::atomic<bool> done = false;
+    std::thread killer = onceRowsReach(kFiles / 5, done, [&](MySqlConnection &) {
+        killNode(cluster.nodes[0]);
+        killed = true;
+    });
+    const Output out = importThroughTheList(dir, "100");
+    done = true;
+    killer.join();
+
+    ASSERT_TRUE(killed) << "the import ended before the node could be killed: " << out.out;
+    EXPECT_EQ(out.status, 0) << out.out << out.err;
+    EXPECT_EQ(count(db, "select count(*) from `文章`"), std::to_string(kFiles));
+    EXPECT_EQ(count(db, "select count(distinct `标题`) from `文章`"), std::to_string(kFiles));
+    EXPECT_EQ(count(db, "select count(*) from `正文`"), std::to_string(kFiles));
+    // Each body is its own article's: the text begins with the file's number.
+    EXPECT_EQ(count(db,
+                  "select count(*) from `文章` a join `正文` b on b.aid = a.ID "
+                  "where b.`内容` like concat('第', substr(a.`标题`, 2), '篇%')"),
+        std::to_string(kFiles));
+    std::map<std::string, int> outcomes = reportOutcomes(dir);
+    EXPECT_EQ(outcomes["stored"] + outcomes["exists"], kFiles);
+    EXPECT_EQ(outcomes["unknown"] + outcomes["failed"], 0);
+}
+
 // The connection to the node in use is cut from outside (a firewall, a NAT
 // that forgot it) on node 3, which resolves host names as a server does by
 // default: the node lives on and finishes the batch. The run moves to the
