@@ -269,3 +269,55 @@ TEST_F(CliRefusalsTest, AReportOnADeviceIsRefused)
 
 } // namespace
 } // namespace varnel
+
+namespace varnel {
+namespace {
+
+// What a preset sets, as varnel-cli preview shows it (no server needed), and
+// what it refuses before anything runs.
+TEST(CliPreset, APresetSetsTheSitesRowsWithTheAnswersAndRefusesWhatCannotBeOne)
+{
+    test::TempDir dir;
+    test::writeBytes(dir.file("春天.txt"), "正文");
+    // An empty configuration: the section alone, in GBK.
+    test::writeBytes(dir.file("empty.ini"), "[\xd6\xf7\xbd\xe7\xc3\xe6]\r\n");
+    const std::string file = dir.file("春天.txt").string(), config = dir.file("empty.ini").string();
+    Output run = runCli({"preview", "--config", config, "--preset", "wordpress", "--category", "7", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "post_title [文件主名]: 春天")) << run.out;
+    EXPECT_TRUE(contains(run.out, "post_status [固定文本]: publish")) << run.out;
+    EXPECT_TRUE(contains(run.out, "wp_term_relationships.term_taxonomy_id [固定文本]: 7")) << run.out;
+    EXPECT_TRUE(contains(run.out, "wp_term_relationships.object_id [主表ID]")) << run.out;
+
+    run = runCli({"preview", "--config", config, "--preset", "dedecms", "--table-prefix", "site_", "--category", "3",
+        "--draft", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "site_archives.title [文件主名]: 春天")) << run.out;
+    EXPECT_TRUE(contains(run.out, "arcrank [固定文本]: -1")) << run.out;
+    EXPECT_TRUE(contains(run.out, "site_addonarticle.body [文件内容]: 正文")) << run.out;
+
+    struct Refused {
+        std::vector<std::string> options;
+        std::string says;
+    };
+    const Refused refused[] = {
+        {{"--preset", "joomla", "--category", "1"}, "没有这个预设：joomla（可用的预设：dedecms, wordpress）"},
+        {{"--preset", "../wordpress", "--category", "1"}, "没有这个预设：../wordpress"},
+        {{"--preset", "wordpress"}, "--preset wordpress needs --category ID"},
+        {{"--preset", "wordpress", "--category", "1", "--table-prefix", "wp_`; drop table x; `"},
+            "表前缀只能由字母、数字和下划线组成："},
+        {{"--category", "1"}, "--category, --table-prefix and --draft go with --preset"},
+    };
+    for (const Refused &r : refused) {
+        std::vector<std::string> args = {"preview", "--config", config};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.push_back(file);
+        run = runCli(args);
+        EXPECT_EQ(run.status, 2) << r.says << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, r.says)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+} // namespace
+} // namespace varnel
