@@ -105,6 +105,11 @@ Result<void> applyPreset(Form &form, const std::filesystem::path &file, const Pr
 {
     if (auto refused = prefixRefusal(choice.prefix))
         return failure(std::move(*refused));
+    // Both sites number their categories; anything else would be written
+    // into the configuration's text as it is.
+    if (choice.category.empty()
+        || !std::all_of(choice.category.begin(), choice.category.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return failure("分类 ID 必须是数字：" + choice.category);
     Result<PresetQuestions> questions = readPresetQuestions(file);
     if (!questions)
         return failure(questions.error().message);

@@ -174,6 +174,12 @@ std::optional<ImportResult> ArticleImporter::clearIfAsked(const Run &run)
 {
     if (!m_host.ctrlHeld())
         return std::nullopt;
+    // Emptying the main table alone would leave the linked tables' rows of
+    // every article behind.
+    if (run.links.any()) {
+        return TransferResult::refused(
+            TransferOutcome::Invalid, "导入到多个表时不能先清空表：请在网站中删除文章，或分别清空主表和各关联表");
+    }
     if (!m_host.askOkCancel("确定要清空全部记录再导入？", kDefaultCaption, MessageIcon::Warning))
         return TransferResult::ended(TransferOutcome::Cancelled);
     m_db.ensureDatabase(run.database);
@@ -237,6 +243,11 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
     // the mapping row then shows the column's name.
     if (run.tableExisted)
         builder.resolvePositions([this, &run] { return columnNames(m_db, run.table); }, true);
+    // The tables an article goes to are known before anything is emptied.
+    Result<LinkedTables> links = planLinkedTables(m_db, run.table, readRules(m_form), run.key);
+    if (!links)
+        return TransferResult::refused(TransferOutcome::Invalid, links.error().message, kMappingList);
+    run.links = std::move(*links);
     if (auto ended = clearIfAsked(run))
         return *ended;
 
@@ -244,10 +255,6 @@ ImportResult ArticleImporter::importFiles(const std::vector<std::string> &files,
     report(RunPhase::Starting);
     StrictSession strict(m_db);
     m_db.ensureDatabase(database);
-    Result<LinkedTables> links = planLinkedTables(m_db, run.table, readRules(m_form), run.key);
-    if (!links)
-        return TransferResult::refused(TransferOutcome::Invalid, links.error().message, kMappingList);
-    run.links = std::move(*links);
     run.limits = insertLimits(run);
     const std::optional<KeyColumn> key = keyColumn(run);
     m_db.ensureDatabase(database); // current again after the queries above, for the first batch

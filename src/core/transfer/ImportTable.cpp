@@ -7,6 +7,7 @@
 #include "mysql/MySqlConnection.h"
 #include "mysql/Statements.h"
 #include "transfer/ImportRun.h"
+#include "transfer/LinkedTables.h"
 #include "transfer/ServerQueries.h"
 
 namespace varnel {
@@ -48,6 +49,11 @@ std::optional<ImportResult> ArticleImporter::prepareTable(Run &run)
         }
     }
 
+    // Before a table is made for it: a 主表ID rule must name a linked table
+    // (a mistyped prefix names none).
+    if (auto refused =
+            mainIdRefusal(readRules(m_form), table, [this](std::string_view other) { return m_db.tableExists(other); }))
+        return TransferResult::refused(TransferOutcome::Invalid, std::move(*refused), kMappingList);
     run.tableExisted = m_db.tableExists(table);
     if (!run.tableExisted) {
         std::vector<ColumnSpec> columns;

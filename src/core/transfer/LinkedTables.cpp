@@ -30,7 +30,8 @@ std::optional<std::string> autoIncrementColumn(MySqlConnection &db, const std::s
 
 namespace {
 
-// The server hands one multi-row INSERT consecutive IDs.
+} // namespace
+
 bool serverGivesConsecutiveIds(MySqlConnection &db)
 {
     const auto mode = queryValue(db, "select @@innodb_autoinc_lock_mode");
@@ -38,7 +39,16 @@ bool serverGivesConsecutiveIds(MySqlConnection &db)
     return mode && increment && canonicalInteger(*mode).value_or(2) <= 1 && canonicalInteger(*increment) == 1;
 }
 
-} // namespace
+std::optional<std::string> mainIdRefusal(const std::vector<FieldRule> &rules, std::string_view mainTable,
+    const std::function<bool(std::string_view)> &isTable)
+{
+    for (const FieldRule &rule : rules) {
+        if (dataSourceOfLabel(rule.source) == DataSource::MainId
+            && !resolveTarget(rule.target, mainTable, isTable).linked())
+            return "主表ID 只能填入关联表的字段：" + rule.target;
+    }
+    return std::nullopt;
+}
 
 Result<LinkedTables> planLinkedTables(
     MySqlConnection &db, const std::string &mainTable, const std::vector<FieldRule> &rules, std::string_view key)
@@ -52,16 +62,16 @@ Result<LinkedTables> planLinkedTables(
             plan.tables.push_back(target.table);
         targets.push_back(std::move(target));
     }
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (dataSourceOfLabel(rules[i].source) == DataSource::MainId && !targets[i].linked())
+            return failure("主表ID 只能填入关联表的字段：" + rules[i].target);
+    }
     if (!plan.any())
         return plan;
-    bool idUsed = false, idGiven = false;
+    bool idUsed = false;
     const std::optional<std::string> idColumn = autoIncrementColumn(db, mainTable);
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        const bool mainId = dataSourceOfLabel(rules[i].source) == DataSource::MainId;
-        if (mainId && !targets[i].linked())
-            return failure("主表ID 只能填入关联表的字段：" + rules[i].target);
-        idUsed = idUsed || mainId;
-        idGiven = idGiven || (!targets[i].linked() && idColumn && targets[i].column == *idColumn);
+        idUsed = idUsed || dataSourceOfLabel(rules[i].source) == DataSource::MainId;
         if (!key.empty() && rules[i].target == key && targets[i].linked())
             return failure("唯一键必须是主表的字段：" + std::string(key));
     }
@@ -77,7 +87,7 @@ Result<LinkedTables> planLinkedTables(
         }
     }
     plan.idColumn = idColumn.value_or("");
-    plan.consecutiveIds = !idGiven && serverGivesConsecutiveIds(db);
+    plan.consecutiveIds = serverGivesConsecutiveIds(db);
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "mapping/FieldRule.h"
 #include "util/Result.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,9 @@ struct LinkedTables {
     std::vector<std::string> tables; // the linked tables of the mapping, as named
     std::string idColumn; // the main table's auto-increment column; empty: none
     // The server gives one multi-row INSERT consecutive IDs (the InnoDB
-    // auto-increment lock mode at most 1, an increment of 1, and no value of
-    // the mapping for the column): the IDs of a batch follow from the first.
-    // Otherwise the main rows go one by one, each with its own ID.
+    // auto-increment lock mode at most 1, an increment of 1): the IDs of a
+    // batch follow from the first, unless a row gives the column a value of
+    // its own. Otherwise the main rows go one by one, each with its own ID.
     bool consecutiveIds = false;
 
     bool any() const { return !tables.empty(); }
@@ -34,6 +35,15 @@ struct LinkedTables {
 // all), 主表ID must go to linked tables, and the key to the main table.
 Result<LinkedTables> planLinkedTables(
     MySqlConnection &db, const std::string &mainTable, const std::vector<FieldRule> &rules, std::string_view key);
+
+// Whether the server gives one multi-row INSERT of this session consecutive
+// IDs (read again on every new connection).
+bool serverGivesConsecutiveIds(MySqlConnection &db);
+
+// A 主表ID rule whose target is no linked table's column, as the message
+// that refuses the run; told before a table is made.
+std::optional<std::string> mainIdRefusal(const std::vector<FieldRule> &rules, std::string_view mainTable,
+    const std::function<bool(std::string_view)> &isTable);
 
 // Whether a target names a column of a linked table that exists in the
 // current database (the form 表名.字段名).

@@ -200,6 +200,8 @@ private:
     // Replaces an article found by key with its new rows: the main row
     // updated, the linked rows of its ID put anew.
     bool replaceLinked(InsertRow &row, std::size_t place);
+    // `database`.`table` of the rows.
+    std::string qualifiedTable() const { return quoteIdentifier(m_database) + "." + m_table.sql(); }
     // A linked row that cannot go: the reason, or nothing.
     std::optional<std::string> linkedRefusal(const InsertRow &row) const;
 

@@ -80,7 +80,7 @@ bool RowInserter::replaceExisting(InsertRow &row, std::size_t place)
     if (linkedMode())
         return replaceLinked(row, place);
     number(row);
-    std::string statement = "update " + quoteIdentifier(m_database) + "." + m_table.sql() + " set ";
+    std::string statement = "update " + qualifiedTable() + " set ";
     statement.reserve(statement.size() + row.assignmentBytes() + 128);
     row.appendAssignments(statement);
     statement += " where " + m_key->rowsOfKey(place);
@@ -113,6 +113,9 @@ void RowInserter::restore()
         m_deadReason = errorText();
     } else if (const Result<void> restored = m_restore(); !restored) {
         m_deadReason = "连接已断开，重新连接失败：" + restored.error().message;
+    } else if (linkedMode()) {
+        // Another server of a list may number otherwise.
+        m_links.consecutiveIds = serverGivesConsecutiveIds(m_db);
     }
 }
 

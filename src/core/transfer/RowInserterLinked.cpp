@@ -6,6 +6,9 @@
 #include "mysql/ServerError.h"
 #include "mysql/Statements.h"
 #include "transfer/ServerQueries.h"
+#include "util/AsciiCase.h"
+
+#include <algorithm>
 
 namespace varnel {
 namespace {
@@ -26,11 +29,15 @@ std::optional<std::string> RowInserter::linkedRefusal(const InsertRow &row) cons
     const std::size_t packet = m_sizing.limits().maxStatementBytes;
     if (packet == 0)
         return std::nullopt;
-    const std::string table = quoteIdentifier(m_database) + "." + m_table.sql();
-    if (insertHead(table, row).size() + row.tupleBytes() > packet)
+    // The command byte, and the ID each 主表ID value becomes (its
+    // placeholder is one space).
+    auto size = [](const std::string &table, const InsertRow &r) {
+        return 1 + insertHead(table, r).size() + r.tupleBytes() + r.takesId.size() * 20;
+    };
+    if (size(qualifiedTable(), row) > packet)
         return packetLimitReason(packet);
     for (const InsertRow &linked : row.linked) {
-        if (insertHead(linked.table, linked).size() + linked.tupleBytes() > packet)
+        if (size(linked.table, linked) > packet)
             return packetLimitReason(packet);
     }
     return std::nullopt;
@@ -62,9 +69,22 @@ bool RowInserter::insertTuples(const std::string &table, const std::vector<const
     return true;
 }
 
+namespace {
+
+// A row that gives the auto-increment column a value of its own: the server
+// then reports that value, not the first of the statement's.
+bool givesId(const InsertRow &row, const std::string &idColumn)
+{
+    const std::string quoted = quoteIdentifier(idColumn);
+    return std::any_of(row.names.begin(), row.names.end(),
+        [&](const std::string &name) { return equalsIgnoringAsciiCase(name, quoted); });
+}
+
+} // namespace
+
 bool RowInserter::insertMainRows(const std::vector<InsertRow *> &rows, std::vector<std::uint64_t> &ids)
 {
-    const std::string table = quoteIdentifier(m_database) + "." + m_table.sql();
+    const std::string table = qualifiedTable();
     const bool needIds = !m_links.idColumn.empty();
     auto takeId = [&](std::size_t first, std::size_t count) {
         const std::uint64_t id = m_db.insertId();
@@ -76,12 +96,19 @@ bool RowInserter::insertMainRows(const std::vector<InsertRow *> &rows, std::vect
             ids[first + k] = id + k;
         return true;
     };
-    if (m_links.consecutiveIds)
+    const bool consecutive = m_links.consecutiveIds
+        && std::none_of(
+            rows.begin(), rows.end(), [&](const InsertRow *row) { return givesId(*row, m_links.idColumn); });
+    if (consecutive)
         return insertTuples(table, std::vector<const InsertRow *>(rows.begin(), rows.end()), takeId);
     // One by one, each taking the ID the server gave it.
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string statement = "insert into " + table + " set ";
-        statement.reserve(statement.size() + rows[i]->assignmentBytes());
+        std::string statement = "insert into " + table;
+        statement.reserve(statement.size() + rows[i]->assignmentBytes() + 16);
+        if (rows[i]->values.empty())
+            statement += " () values ()";
+        else
+            statement += " set ";
         rows[i]->appendAssignments(statement);
         if (!m_db.insertStatement(statement) || !takeId(i, 1))
             return false;
@@ -188,9 +215,14 @@ void RowInserter::settleTransaction(Transaction outcome, const std::vector<Inser
         break;
     }
     if (rows.size() > 1) {
-        // Each article alone: only the refused ones stay out.
-        for (InsertRow *row : rows)
-            storeLinkedOne(*row);
+        // Each article alone: only the refused ones stay out. No transaction
+        // is open between them, so a stop is looked for.
+        for (InsertRow *row : rows) {
+            if (m_wait.stopRequested())
+                notSent(*row);
+            else
+                storeLinkedOne(*row);
+        }
         return;
     }
     InsertRow &row = *rows.front();
@@ -225,7 +257,7 @@ void RowInserter::storeLinkedOne(InsertRow &row)
 bool RowInserter::replaceLinked(InsertRow &row, std::size_t place)
 {
     number(row);
-    const std::string table = quoteIdentifier(m_database) + "." + m_table.sql();
+    const std::string table = qualifiedTable();
     const std::string where = " where " + m_key->rowsOfKey(place);
     m_refusal.clear();
     std::string update = "update " + table + " set ";
@@ -236,9 +268,15 @@ bool RowInserter::replaceLinked(InsertRow &row, std::size_t place)
         m_db.rollbackTransaction();
         return false; // its rows went meanwhile: stored anew
     }
+    if (done && m_db.matchedRows() > 1) {
+        m_refusal = "主表中有多行是这个唯一键，无法确定要更新哪一篇的关联表";
+        done = false;
+    }
     std::optional<std::string> id;
     if (done && !m_links.idColumn.empty())
         id = queryValue(m_db, "select " + quoteIdentifier(m_links.idColumn) + " from " + table + where + " limit 1");
+    // Each linked row is changed where it is (the site's own columns the
+    // mapping does not name stay), or put in when the article had none.
     for (InsertRow &linked : row.linked) {
         if (!done)
             break;
@@ -249,11 +287,15 @@ bool RowInserter::replaceLinked(InsertRow &row, std::size_t place)
         }
         for (std::size_t value : linked.takesId)
             linked.setValue(value, *id);
-        std::string remove = "delete from " + linked.table + " where " + linked.names[linked.takesId.front()] + "='"
-            + escapeString(*id) + "'";
-        std::string insert = "insert into " + linked.table + " set ";
-        linked.appendAssignments(insert);
-        done = m_db.insertStatement(remove) && m_db.insertStatement(insert);
+        std::string change = "update " + linked.table + " set ";
+        linked.appendAssignments(change);
+        change += " where " + linked.names[linked.takesId.front()] + "='" + escapeString(*id) + "'";
+        done = m_db.insertStatement(change);
+        if (done && m_db.matchedRows() == 0) {
+            std::string insert = "insert into " + linked.table + " set ";
+            linked.appendAssignments(insert);
+            done = m_db.insertStatement(insert);
+        }
     }
     if (done && m_db.commitTransaction()) {
         storedRow(row);

@@ -140,6 +140,21 @@ TEST_F(LinkedRowsTest, WithoutConsecutiveIdsTheMainRowsGoOneByOne)
     EXPECT_EQ(column("select count(*) from arc a join info i on i.id = a.id where a.name = i.title").at(0), "12");
 }
 
+TEST_F(LinkedRowsTest, IdsTheMappingGivesTheMainRowsAreTheOnesTheLinkedRowsTake)
+{
+    // The column named otherwise than the table has it, as MySQL allows:
+    // the server then reports the value given, not the first of a batch.
+    rule("ID", "固定文本", "0"); // dropped, as every mapping's "ID" is
+    rule("Id", "递进数字", "100┊?┊5┊?┊假");
+    const ImportResult result = import(files(6));
+    EXPECT_EQ(result.transferred, 6);
+    EXPECT_EQ(column("select group_concat(id order by id) from arc").at(0), "100,105,110,115,120,125");
+    EXPECT_EQ(column("select count(*) from arc a join info i on i.id = a.id join body b on b.aid = a.id "
+                     "where a.name = i.title and b.text = concat('正文 ', substr(a.name, 3))")
+                  .at(0),
+        "6");
+}
+
 TEST_F(LinkedRowsTest, TheKeyOnTheMainTableKeepsARerunFromStoringAnything)
 {
     ASSERT_TRUE(db.execute("alter table arc add unique key (name)"));
@@ -165,6 +180,23 @@ TEST_F(LinkedRowsTest, AMappingTheTablesCannotHoldIsRefusedBeforeAnyRow)
         {"a table without transactions", [this] { ASSERT_TRUE(db.execute("alter table body engine=MyISAM")); },
             "导入到多个表要用支持事务的表（InnoDB），以便每篇文章全部存入或全部不存：表 body 的存储引擎是 MyISAM"},
     };
+    // Emptying the main table alone would leave every article's linked rows.
+    host.ctrl = true;
+    ASSERT_TRUE(db.execute("insert into arc (kind, name) values (1, 'kept')"));
+    ImportResult cleared = import(files(1));
+    EXPECT_EQ(cleared.outcome, TransferOutcome::Invalid);
+    EXPECT_EQ(count("arc"), "1");
+    ASSERT_TRUE(db.execute("delete from arc"));
+    host.ctrl = false;
+    // A 主表ID rule naming no table (a prefix mistyped) makes no table.
+    form.control(ctl::kTable)->setText("wp2_posts");
+    rule("wp2_relationships.object_id", "主表ID");
+    cleared = import(files(1));
+    EXPECT_EQ(cleared.message, "主表ID 只能填入关联表的字段：wp2_relationships.object_id");
+    EXPECT_TRUE(column("show tables like 'wp2_posts'").empty());
+    form.removeRow(6);
+    form.control(ctl::kTable)->setText("arc");
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
