@@ -158,12 +158,17 @@ void RowInserter::insertOne(InsertRow &row)
         return;
     }
     const std::string reason = errorText();
+    refused(row, reason, m_db.lastErrorNumber());
+}
+
+void RowInserter::refused(InsertRow &row, const std::string &reason, unsigned errorNumber)
+{
     // A unique index refused the key: another program stored the article
     // since the lookup.
-    if (m_key && m_db.lastErrorNumber() == errnum::kDuplicateEntry) {
+    if (m_key && errorNumber == errnum::kDuplicateEntry) {
         const auto found = lookUp({&row});
         if (found && found->front() == KeyFound::InTable) {
-            m_exists.push_back({row.path, key});
+            m_exists.push_back({row.path, std::string(keyOf(row))});
             return;
         }
     }

@@ -153,6 +153,9 @@ private:
     void number(InsertRow &row);
     void storedRow(const InsertRow &row);
     void failRow(InsertRow &row, const std::string &reason);
+    // A row the server refused: it exists when a unique index refused its
+    // key and the table holds the key now, otherwise it fails.
+    void refused(InsertRow &row, const std::string &reason, unsigned errorNumber);
     // A row that does not go: skipped after a stop, otherwise failed with
     // the reason the connection went for good.
     void notSent(InsertRow &row);

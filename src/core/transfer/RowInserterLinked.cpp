@@ -225,19 +225,8 @@ void RowInserter::settleTransaction(Transaction outcome, const std::vector<Inser
         }
         return;
     }
-    InsertRow &row = *rows.front();
-    // A unique index refused the key: another program stored the article
-    // since the lookup.
-    if (m_key && m_refusalNumber == errnum::kDuplicateEntry) {
-        const std::string reason = m_refusal;
-        const auto found = lookUp({&row});
-        if (found && found->front() == KeyFound::InTable) {
-            m_exists.push_back({row.path, std::string(keyOf(row))});
-            return;
-        }
-        m_refusal = reason;
-    }
-    failRow(row, m_refusal);
+    const std::string reason = m_refusal;
+    refused(*rows.front(), reason, m_refusalNumber);
 }
 
 void RowInserter::storeLinkedBatch(std::vector<InsertRow> &rows)
