@@ -2,6 +2,7 @@
 #include "form/MainControls.h"
 
 #include "form/Control.h"
+#include "mapping/LinkedRows.h"
 #include "mapping/RuleValues.h"
 #include "text/TextUtil.h"
 #include "util/MessageHost.h"
@@ -164,7 +165,14 @@ RuleEditResult addOrModifyRule(Form &form, int row, bool modify, MessageHost &ho
                 return {r, std::string(kMappingList)};
             }
         }
-        row = form.appendRow();
+        // Each table's rows stay together: a row of a linked table goes
+        // after the others of that table, one of the main table after the
+        // main table's.
+        std::vector<std::string> targets;
+        for (int r = 0; r < form.rowCount(); ++r)
+            targets.push_back(form.cell(r, 0));
+        const std::string mainTable = controlText(form, ctl::kTable);
+        row = insertRow(form, newRowPlace(targets, rowTable(name, mainTable), mainTable));
     } else if (row < 0 || row >= form.rowCount()) {
         host.showMessage("请选中一个字段再修改！");
         return {};
