@@ -1,5 +1,6 @@
 #include "gui/LayoutParts.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -121,6 +122,22 @@ void fitWidth(QPushButton *button, int minimum)
     QString shown = button->text();
     shown.remove(QLatin1Char('&'));
     button->setFixedWidth(std::max(minimum, fm.horizontalAdvance(shown) + 2 * fm.height()));
+}
+
+QPushButton *addOkCancel(QDialog &dialog, QBoxLayout *layout)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *ok = makeButton(QStringLiteral("按钮确定"), QStringLiteral("确定"), &dialog);
+    auto *cancel = makeButton(QStringLiteral("按钮取消"), QStringLiteral("取消"), &dialog);
+    ok->setDefault(true);
+    for (QPushButton *b : {ok, cancel}) {
+        fitWidth(b, 72);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return ok;
 }
 
 } // namespace varnel::gui

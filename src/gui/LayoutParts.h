@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QString;
 class QLineEdit;
@@ -38,5 +40,9 @@ QWidget *page(std::initializer_list<QWidget *> rows);
 QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
 // Its width for its caption now, at least `minimum`.
 void fitWidth(QPushButton *button, int minimum);
+// The 确定 and 取消 of a dialog at the right end of a row added to `layout`:
+// 取消 rejects, 确定 (the default button) is returned for the dialog to
+// connect, as it may check what was filled in first.
+QPushButton *addOkCancel(QDialog &dialog, QBoxLayout *layout);
 
 } // namespace varnel::gui

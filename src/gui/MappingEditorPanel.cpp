@@ -2,6 +2,7 @@
 
 #include "form/Control.h"
 #include "form/MainControls.h"
+#include "gui/AfterImportSqlDialog.h"
 #include "gui/InfoDialogs.h"
 #include "gui/LayoutParts.h"
 #include "gui/MappingList.h"
@@ -35,14 +36,20 @@ MappingEditorPanel::MappingEditorPanel(QtForm &form, std::function<void(std::str
     setObjectName(QStringLiteral("分组框3"));
     auto *v = new QVBoxLayout(this);
     v->setSpacing(6);
-    v->addWidget(row({m_form.widget(ctl::kReadFieldsButton)}, false), 0, Qt::AlignRight);
+    m_afterImportButton = new QPushButton(QStringLiteral("导入后SQL…"));
+    m_afterImportButton->setObjectName(QStringLiteral("按钮导入后SQL"));
+    m_afterImportButton->setAutoDefault(false);
+    minimumButtonWidth(m_afterImportButton, 0);
+    v->addWidget(row({m_afterImportButton, m_form.widget(ctl::kReadFieldsButton)}, false), 0, Qt::AlignRight);
+    // The statement has no box on the window: the button's dialog edits it,
+    // and the settings and configuration files keep it.
+    m_form.widget(ctl::kAfterImportSql)->hide();
 
     m_list = new MappingList(this);
     m_list->setObjectName(QStringLiteral("超级列表框"));
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({QStringLiteral("字段名或位置"), QStringLiteral("数据来源"), QStringLiteral("数据配置")});
     m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAllColumnsShowFocus(true);
     m_list->header()->resizeSection(0, 150);
@@ -111,6 +118,7 @@ void MappingEditorPanel::buildPages()
         page({row({label("单位："), W("单选框秒"), W("单选框毫秒"), W("单选框默认")}), row({label("来源："), origin})}),
         page({row({label("起始值："), narrow(W("编辑框起始值"), 90), label("递进值："), narrow(W("编辑框递进值"), 90),
             W("选择框同步")})}),
+        page({label("主表ID：本文章在主表中得到的自增ID，填入关联表中指回主表的字段（写作 表名.字段名）")}),
     };
     const auto labels = m_form.control(ctl::kSourceBox)->items();
     for (std::size_t i = 0; i < pages.size(); ++i)
@@ -129,6 +137,14 @@ void MappingEditorPanel::wire()
             qs(kDefaultCaption), MessageIcon::None);
     });
     connect(button("按钮输入词组"), &QPushButton::clicked, this, &MappingEditorPanel::editPhrases);
+    connect(m_afterImportButton, &QPushButton::clicked, this, &MappingEditorPanel::editAfterImportSql);
+    connect(m_form.widgetAs<QLineEdit>(ctl::kAfterImportSql), &QLineEdit::textChanged, this,
+        &MappingEditorPanel::showAfterImportSql);
+    showAfterImportSql();
+    // Rows are grouped by the table they go to, the main one by its name.
+    auto *table = m_form.widgetAs<QLineEdit>(ctl::kTable);
+    connect(table, &QLineEdit::textChanged, m_list, &MappingList::setMainTable);
+    m_list->setMainTable(table->text());
     connect(m_form.widgetAs<QComboBox>(ctl::kSourceBox), &QComboBox::activated, this, &MappingEditorPanel::showPage);
     // A tab chosen by the user keeps the source box in step.
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
@@ -309,6 +325,17 @@ void MappingEditorPanel::editPhrases()
     if (showTextInput(window(), QStringLiteral("请输入将被随机调用的词组列表，可以使用|隔开多个词组，也可以一行一个："),
             qs(m_form.control("编辑框词组")->text()), &result))
         m_form.control("编辑框词组")->setText(u8(result));
+}
+
+void MappingEditorPanel::editAfterImportSql()
+{
+    if (const auto statement = askAfterImportSql(window(), qs(controlText(m_form, ctl::kAfterImportSql))))
+        m_form.control(ctl::kAfterImportSql)->setText(u8(*statement));
+}
+
+void MappingEditorPanel::showAfterImportSql()
+{
+    m_afterImportButton->setToolTip(afterImportSqlToolTip(qs(controlText(m_form, ctl::kAfterImportSql))));
 }
 
 } // namespace varnel::gui

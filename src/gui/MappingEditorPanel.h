@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QPoint;
+class QPushButton;
 class QTabWidget;
 
 namespace varnel::gui {
@@ -16,8 +17,9 @@ class MappingList;
 class QtForm;
 
 // The field mapping of the main window: the list of rules, the editor row
-// (field name, data source, 添加, 修改, 删除) and the thirteen option pages,
-// one per data source. The editors always hold the current row or nothing.
+// (field name, data source, 添加, 修改, 删除), the option pages, one per data
+// source, and the statement run after an import. The editors always hold the
+// current row or nothing.
 class MappingEditorPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
     void editPhrases();
     // The row's field becomes the key column, or stops being it.
     void toggleKey(int row);
+    // The 导入后SQL… button: the statement in its dialog.
+    void editAfterImportSql();
 
 private:
     void buildPages();
@@ -56,11 +60,13 @@ private:
     void applyRuleResult(int currentRow, const std::string &focusName);
     void rowMenu(const QPoint &at);
     void markKey();
+    void showAfterImportSql();
 
     QtForm &m_form;
     std::function<void(std::string_view)> m_focusOther;
     MappingList *m_list = nullptr;
     QTabWidget *m_pages = nullptr;
+    QPushButton *m_afterImportButton = nullptr;
     bool m_quiet = false;
     bool m_marking = false;
     QList<QMetaObject::Connection> m_keyMarks;
