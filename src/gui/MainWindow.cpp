@@ -3,6 +3,7 @@
 #include "design/ConfigFile.h"
 #include "design/DropPlan.h"
 #include "design/FormTable.h"
+#include "design/Presets.h"
 #include "form/MainControls.h"
 #include "gui/ConfigFileActions.h"
 #include "gui/ConnectionController.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -42,6 +44,7 @@ MainWindow::MainWindow(SettingsStore &settings, MySqlConnection &db, QWidget *pa
     , m_settings(settings)
     , m_session(db)
     , m_form(std::make_unique<QtForm>(mainFormSpec(), this))
+    , m_presetFolder(presetFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(qs(kApplicationTitle));
@@ -136,7 +139,8 @@ void MainWindow::wireActions()
     connect(button(ctl::kImportButton), &QPushButton::clicked, this, [this] { importPressed(false); });
     connect(button(ctl::kImportButton), &RightButton::rightReleased, this, [this] { importPressed(true); });
     connect(button(ctl::kExportButton), &QPushButton::clicked, this, &MainWindow::exportPressed);
-    connect(button("按钮导入配置"), &QPushButton::clicked, this, &MainWindow::importConfig);
+    connect(button("按钮导入配置"), &QPushButton::clicked, this, &MainWindow::importConfigMenu);
+    connect(m_mapping, &MappingEditorPanel::linkedColumnsAsked, this, &MainWindow::addLinkedColumns);
     connect(button("按钮导出配置"), &QPushButton::clicked, this, &MainWindow::exportConfig);
     connect(button("按钮选择目录"), &QPushButton::clicked, this, &MainWindow::chooseFolder);
     connect(button("按钮选择目录"), &RightButton::rightReleased, this, &MainWindow::openFolder);

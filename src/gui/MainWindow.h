@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QPushButton;
@@ -21,6 +24,7 @@ class ArticleExporter;
 class ArticleImporter;
 class MySqlConnection;
 class SettingsStore;
+struct LinkableTable;
 } // namespace varnel
 
 namespace varnel::gui {
@@ -60,6 +64,16 @@ public:
     void readTableFields();
     void importConfig();
     void exportConfig();
+    // The 导入配置 button's menu: 从文件导入… (importConfig) and the presets.
+    void importConfigMenu();
+    // A preset by its file's name: its questions asked, then applied.
+    void applyPresetNamed(const std::string &name);
+    // Where the presets are looked for (beside the program or installed;
+    // tests name the build's own).
+    void setPresetFolder(std::filesystem::path folder);
+    // The list menu's 添加关联表字段…: the database's other tables and
+    // their columns, the picked ones added as rows.
+    void addLinkedColumns();
     void chooseFolder();
     void openFolder();
     void dropPaths(const QStringList &paths);
@@ -106,6 +120,7 @@ private:
     void showHelp();
     // The 加密.. button's caption and tooltip after the form's encryption.
     void showEncryptionState();
+    std::optional<std::vector<LinkableTable>> readLinkableTables();
 
     SettingsStore &m_settings;
     ConnectionSession m_session;
@@ -119,6 +134,7 @@ private:
     bool m_closing = false;
     QPointer<ManagerWindow> m_manager;
     QPointer<CreateTableWindow> m_createTable;
+    std::filesystem::path m_presetFolder;
 };
 
 } // namespace varnel::gui

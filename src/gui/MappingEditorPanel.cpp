@@ -6,6 +6,7 @@
 #include "gui/InfoDialogs.h"
 #include "gui/LayoutParts.h"
 #include "gui/MappingList.h"
+#include "gui/MenuChoice.h"
 #include "gui/MouseButtons.h"
 #include "gui/Prompts.h"
 #include "gui/QtForm.h"
@@ -171,28 +172,39 @@ MappingEditorPanel::~MappingEditorPanel()
     m_list->disconnect(this);
 }
 
+// The key entry of the row under the pointer (or, below the rows, the one
+// that unsets the key even when its row is gone), and the linked columns.
+// The row is made current only for the key: loaded into the editors, it
+// would replace the source the linked columns are to get.
 void MappingEditorPanel::rowMenu(const QPoint &at)
 {
-    QTreeWidgetItem *item = m_list->itemAt(at);
-    if (!item) {
-        // Below the rows: the key can be unset even when its row is gone.
-        const QString key = qs(controlText(m_form, ctl::kKeyColumn));
-        if (key.isEmpty())
-            return;
-        QMenu menu(this);
-        QAction *unset = menu.addAction(QStringLiteral("取消唯一键：") + key);
-        if (menu.exec(m_list->viewport()->mapToGlobal(at)) == unset)
-            m_form.control(ctl::kKeyColumn)->setText("");
-        return;
-    }
-    const int row = m_list->indexOfTopLevelItem(item);
-    m_list->makeCurrent(row);
     QMenu menu(this);
-    QAction *key = menu.addAction(QStringLiteral("设为唯一键"));
-    key->setCheckable(true);
-    key->setChecked(m_form.cell(row, 0) == controlText(m_form, ctl::kKeyColumn));
-    if (menu.exec(m_list->viewport()->mapToGlobal(at)) == key)
+    QAction *key = nullptr;
+    QAction *unset = nullptr;
+    QTreeWidgetItem *item = m_list->itemAt(at);
+    const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
+    const QString keyName = qs(controlText(m_form, ctl::kKeyColumn));
+    if (row >= 0) {
+        key = menu.addAction(QStringLiteral("设为唯一键"));
+        key->setCheckable(true);
+        key->setChecked(qs(m_form.cell(row, 0)) == keyName);
+    } else if (!keyName.isEmpty()) {
+        unset = menu.addAction(QStringLiteral("取消唯一键：") + escapeMnemonics(keyName));
+    }
+    if (key || unset)
+        menu.addSeparator();
+    QAction *linked = menu.addAction(QStringLiteral("添加关联表字段…"));
+    QAction *chosen = chooseFromMenu(menu, m_list->viewport()->mapToGlobal(at));
+    if (!chosen)
+        return;
+    if (chosen == key) {
+        m_list->makeCurrent(row);
         toggleKey(row);
+    } else if (chosen == unset) {
+        m_form.control(ctl::kKeyColumn)->setText("");
+    } else if (chosen == linked) {
+        emit linkedColumnsAsked();
+    }
 }
 
 void MappingEditorPanel::toggleKey(int row)

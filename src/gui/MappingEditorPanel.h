@@ -52,6 +52,11 @@ public:
     // The 导入后SQL… button: the statement in its dialog.
     void editAfterImportSql();
 
+signals:
+    // The list's menu asked for columns of linked tables: the window, which
+    // has the connection, lists them.
+    void linkedColumnsAsked();
+
 private:
     void buildPages();
     void wire();

@@ -517,6 +517,7 @@ private slots:
             click(*w, "按钮读表字段");
             Prompts::queueAnswer(true);
             emit w->form().widgetAs<RightButton>("按钮删除")->rightPressed();
+            Prompts::queueChoice(0);
             Prompts::queueFile(config);
             click(*w, "按钮导入配置");
             w->form().control("编辑框字段名")->setText("标题");

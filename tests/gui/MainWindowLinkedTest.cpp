@@ -1,6 +1,6 @@
 // The main window's parts for a website's own tables, without a server: the
-// page of 主表ID, linked rows grouped in the list and the statement after an
-// import.
+// page of 主表ID, linked rows grouped in the list, presets asked for and
+// applied, and the statement after an import.
 #include "GuiSupport.h"
 
 #include "gui/MainWindow.h"
@@ -35,6 +35,7 @@ private:
     std::unique_ptr<MainWindow> open()
     {
         auto w = std::make_unique<MainWindow>(*m_settings, m_db);
+        w->setPresetFolder(VARNEL_TEST_PRESET_DIR);
         w->show();
         return w;
     }
@@ -162,6 +163,67 @@ private slots:
         QCOMPARE(l->visualItemRect(l->topLevelItem(0)).height(), ungrouped);
     }
 
+    // A preset from the 导入配置 menu: its questions, refusals that keep the
+    // dialog open, then the mapping filled in with the answers while the
+    // connection's boxes stay.
+    void aPresetFillsTheMappingWithTheAnswers()
+    {
+        auto w = open();
+        w->form().control("编辑框服务器")->setText("db.example:3307");
+        w->form().control("编辑框库名")->setText("blog");
+        Prompts::queueChoice(2);
+        Prompts::queueDialog([&](QDialog &d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("预设：WordPress"));
+            QCOMPARE(part<QLineEdit>(d, "编辑框表前缀")->text(), QStringLiteral("wp_"));
+            QVERIFY(part<QLabel>(d, "标签分类说明")->text().startsWith(QStringLiteral("未连接到 MySQL")));
+            QVERIFY(!part<QPushButton>(d, "按钮读取分类")->isEnabled());
+            auto *category = part<QComboBox>(d, "组合框分类");
+            QCOMPARE(category->count(), 0);
+            QVERIFY(part<QRadioButton>(d, "单选框发布")->isChecked());
+            press(d, "按钮确定");
+            QCOMPARE(lastMessage(), QStringLiteral("请选择一个分类，或填写分类的 ID（数字）。"));
+            part<QLineEdit>(d, "编辑框表前缀")->setText(QStringLiteral("blog-"));
+            category->setEditText(QStringLiteral("7"));
+            press(d, "按钮确定");
+            QCOMPARE(lastMessage(), QStringLiteral("表前缀只能由字母、数字和下划线组成：blog-"));
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            part<QLineEdit>(d, "编辑框表前缀")->setText(QStringLiteral("blog_"));
+            part<QRadioButton>(d, "单选框草稿")->click();
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            saveScreenshot(d, QStringLiteral("preset-offline"));
+            press(d, "按钮确定");
+        });
+        w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items,
+            (QStringList{
+                QStringLiteral("从文件导入…"), QStringLiteral("预设 ▸ DedeCMS"), QStringLiteral("预设 ▸ WordPress")}));
+        QCOMPARE(text(*w, "编辑框表名"), std::string("blog_posts"));
+        QCOMPARE(row(*w, rowOf(*w, "blog_term_relationships.term_taxonomy_id")),
+            (std::vector<std::string>{"blog_term_relationships.term_taxonomy_id", "固定文本", "7"}));
+        QCOMPARE(row(*w, rowOf(*w, "post_status")), (std::vector<std::string>{"post_status", "固定文本", "draft"}));
+        QCOMPARE(w->form().cell(rowOf(*w, "blog_term_relationships.object_id"), 1), std::string("主表ID"));
+        QVERIFY(text(*w, "编辑框导入后SQL").find("`blog_term_taxonomy`") != std::string::npos);
+        QCOMPARE(text(*w, "编辑框服务器"), std::string("db.example:3307"));
+        QCOMPARE(text(*w, "编辑框库名"), std::string("blog"));
+        QCOMPARE(list(*w)->groupTitle(rowOf(*w, "blog_term_relationships.object_id")),
+            QStringLiteral("关联表 blog_term_relationships"));
+
+        // Cancelled: nothing changes. No presets found: the menu says so.
+        const int rows = w->form().rowCount();
+        Prompts::queueChoice(1);
+        w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Dialog).title, QStringLiteral("预设：DedeCMS"));
+        QCOMPARE(w->form().rowCount(), rows);
+        QCOMPARE(text(*w, "编辑框表名"), std::string("blog_posts"));
+        w->setPresetFolder(m_dir->filePath(QStringLiteral("none")).toStdString());
+        Prompts::queueChoice(1);
+        w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items,
+            (QStringList{QStringLiteral("从文件导入…"), QStringLiteral("预设 ▸ （没有找到预设）")}));
+        QCOMPARE(w->form().rowCount(), rows);
+    }
+
     // The statement after an import: edited in its dialog, kept in the
     // settings and in configuration files with its line breaks.
     void theStatementAfterAnImportTravelsWithTheConfiguration()
@@ -203,14 +265,27 @@ private slots:
             QCOMPARE(text(*w, "编辑框导入后SQL"), statement);
             w->form().control("编辑框导入后SQL")->setText("");
             QCOMPARE(button->toolTip(), QStringLiteral("导入后执行的 SQL：未设置"));
+            Prompts::queueChoice(0);
             Prompts::queueFile(file);
-            w->importConfig();
+            w->form().widgetAs<QPushButton>("按钮导入配置")->click();
             QCOMPARE(text(*w, "编辑框导入后SQL"), statement);
             w->close();
         }
         // And the settings file, from one run to the next.
         auto again = open();
         QCOMPARE(text(*again, "编辑框导入后SQL"), statement);
+    }
+
+    // The list's menu offers linked columns; without a connection it says so.
+    void linkedColumnsNeedAConnection()
+    {
+        auto w = open();
+        w->form().clearRows();
+        Prompts::queueChoice(0);
+        emit list(*w)->customContextMenuRequested(QPoint(4, 4));
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items, QStringList{QStringLiteral("添加关联表字段…")});
+        QCOMPARE(lastMessage(), QStringLiteral("尚未连接到 MySQL：请先建立连接，才能列出库中的表和字段。"));
+        QCOMPARE(w->form().rowCount(), 0);
     }
 };
 

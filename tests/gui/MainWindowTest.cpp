@@ -296,13 +296,17 @@ private slots:
         QCOMPARE(lastMessage(), QStringLiteral("导出配置完成！"));
         QCOMPARE(w->form().control("按钮导入配置")->tag(), file.toStdString());
 
+        // 导入配置 opens its menu; its first entry is the file dialog.
         w->form().control("编辑框表名")->setText("别的");
+        Prompts::queueChoice(0);
         Prompts::queueFile(m_dir->filePath(QStringLiteral("mine")));
         w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items.value(0), QStringLiteral("从文件导入…"));
         QCOMPARE(lastMessage(), QStringLiteral("导入配置完成！"));
         QCOMPARE(text(*w, "编辑框表名"), std::string("文章"));
         QCOMPARE(Prompts::records().back().kind, Prompts::Kind::Message);
 
+        Prompts::queueChoice(0);
         Prompts::queueFile(m_dir->filePath(QStringLiteral("none")));
         w->form().widgetAs<QPushButton>("按钮导入配置")->click();
         QCOMPARE(lastMessage(), QStringLiteral("请选择一个已存在的ini文件！"));
@@ -316,10 +320,14 @@ private slots:
         QCOMPARE(lastMessage(), QStringLiteral("导出配置完成！"));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("cfg1.ini"))));
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("cfg1"))));
-        // A cancelled dialog does nothing.
+        // A cancelled dialog does nothing, nor does a menu closed without a
+        // choice.
         const auto shown = Prompts::records().size();
+        Prompts::queueChoice(0);
         w->form().widgetAs<QPushButton>("按钮导入配置")->click();
-        QCOMPARE(Prompts::records().size(), shown + 1);
+        QCOMPARE(Prompts::records().size(), shown + 2);
+        w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(Prompts::records().size(), shown + 3);
     }
 
     // A drop with no file of this machine (a link from a browser) is refused
