@@ -33,7 +33,8 @@ std::optional<QString> askAfterImportSql(QWidget *owner, const QString &statemen
     dialog.setWindowTitle(kTitle);
     auto *v = new QVBoxLayout(&dialog);
     v->setSpacing(8);
-    v->addWidget(note(QStringLiteral("导入结束后，在导入的库中执行一次（只在至少存入了一篇文章时）。留空则不执行。"),
+    v->addWidget(note(QStringLiteral("导入结束后，在导入的库中执行一次（只在至少存入了一篇文章时）。"
+                                     "多条语句用分号隔开，依次执行，一条失败则后面的不再执行。留空则不执行。"),
         "标签导入后SQL说明"));
     auto *editor = new QPlainTextEdit;
     editor->setObjectName(QStringLiteral("编辑框导入后SQL语句"));

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace varnel::gui {
 
-// The 导入后SQL… button's dialog: the statement run once after an import
+// The 导入后SQL… button's dialog: the statements run once after an import
 // that stored at least one article, in a multi-line editor. The text comes
 // and goes with CR LF line ends, as the form keeps it; nothing when the
 // dialog was closed without 确定. With Prompts scripted a queued act of the
