@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,6 +223,19 @@ private slots:
         w->form().widgetAs<QPushButton>("按钮导入配置")->click();
         QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items,
             (QStringList{QStringLiteral("从文件导入…"), QStringLiteral("预设 ▸ （没有找到预设）")}));
+        QCOMPARE(w->form().rowCount(), rows);
+
+        // A preset that cannot be read is listed by its file's name and says
+        // why when chosen.
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("presets")));
+        QFile broken(m_dir->filePath(QStringLiteral("presets/broken.ini")));
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("[主界面]\r\n字段数=0\r\n") > 0);
+        broken.close();
+        w->setPresetFolder(m_dir->filePath(QStringLiteral("presets")).toStdString());
+        Prompts::queueChoice(1);
+        w->form().widgetAs<QPushButton>("按钮导入配置")->click();
+        QCOMPARE(test::lastRecorded(Prompts::Kind::Pick).items.value(1), QStringLiteral("预设 ▸ broken"));
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("预设文件无法读取：")), qPrintable(lastMessage()));
         QCOMPARE(w->form().rowCount(), rows);
     }
 
